@@ -1,0 +1,285 @@
+#pragma once
+// T_Leveleditor: the map being edited and the canvas on which the user edits it.
+//
+// The class is split into files by concern:
+//   model.cpp        construction, new maps, sizes, layers, format choice, file dialog
+//   map_io.cpp       load and save (the four formats live in formats/)
+//   history.cpp      undo and redo snapshots
+//   rows_layers.cpp  inserting and deleting rows, columns and layers
+//   input.cpp        tools, pointer and key handling, writing one cell
+//   fill.cpp         flood fill and magic wand
+//   selection.cpp    selection marks, marquee, clipboard, floating block, outlines
+//   macro_mover.cpp  clone, macros, layer mover, groups
+//   draw.cpp         the map and tile-sheet drawing callbacks
+//
+// Cells are addressed (column, row) everywhere; the grid is stored row by row.
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <stack>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/tile_grid.h"
+#include "widgets/canvas.h"
+
+class T_Tileselector;
+struct ALLEGRO_PATH;
+
+// A cell position on the fill and wand work stacks, as two floats (column, row).
+struct TLV_Point {
+  float x;
+  float y;
+};
+TLV_Point mkpoint(int x, int y);
+
+// Which layer's solid flags the solids overlay shows for `layer`: the layer itself for the
+// wide format (solids per layer), otherwise 0.
+int get_solids_layer(int layer);
+
+// The two canvas callbacks.
+void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
+                       int layer);
+void tileDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
+                      int layer);
+
+class T_Leveleditor : public T_Canvas {
+ public:
+  using _Tile = MapTile;
+  using Group = MapGroup;
+
+  // One recorded macro step; x, y are relative to the cell of the first step.
+  struct _TilePlusPlus {
+    int32_t x, y, layer, number, sheet, tool, selX, selY, selW, selH;
+  };
+
+  // The selection and clipboard part of an undo snapshot.
+  struct Marquee {
+    int32_t left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool marked = false;
+    bool clipboardFull = false;
+    TileBlock block;
+    bool allLayers = false;
+    bool floating = false;
+    int32_t floatX = 0, floatY = 0;
+    int32_t floatDragging = 0;
+    int32_t floatLastX = 0, floatLastY = 0;
+    TileGrid snapshot;
+    int32_t startX = 0, startY = 0, lastX = 0, lastY = 0;
+    Marquee() = default;
+    Marquee(const Marquee&) = default;
+    Marquee& operator=(const Marquee&) = default;
+    ~Marquee() = default;
+  };
+
+  // One undo or redo step: the whole editable state, copied as plain values.
+  struct Snapshot {
+    TileGrid tiles;
+    std::vector<Group> groups;
+    Marquee marquee;
+    std::vector<bool> drawSolids;
+    std::vector<bool> layerVisible;
+    bool changed = false;
+    int currentLayer = 0;
+    int32_t selectedCount = 0;
+    std::vector<int32_t> selectedInColumn;
+    std::vector<int32_t> selectedInRow;
+  };
+
+  // An outline segment: two points in content pixels at the current scale.
+  using Point = std::pair<float, float>;
+  using Segment = std::pair<Point, Point>;
+
+  T_Leveleditor(DrawCallback drawCallback, int layers, T_Tileselector* tileSelector);
+  ~T_Leveleditor() override;
+
+  // Pointer and keys (content pixels; button 1 left, 2 right).
+  void keyDown(int keyCode) override;
+  void mouseMove(int x, int y, int absX, int absY) override;
+  void mouseDown(int x, int y, int absX, int absY, int button) override;
+  void mouseUp(int x, int y, int absX, int absY, int button) override;
+
+  // --- Map model -------------------------------------------------------------------------
+  void new_level(int width, int height);
+  void size(int width, int height);
+  static _Tile createEmpty_Tile() { return emptyTile(); }
+
+  int getWidth() const { return tiles.width(); }    // map width in cells
+  int getHeight() const { return tiles.height(); }  // map height in cells
+  int getNumLayers() const { return numLayers; }
+  int getLayers() const { return numLayers; }
+  int getCurrentLayer() const { return currentLayer; }
+  int getLayer() const { return currentLayer; }
+  void setLayer(int layer);
+  void setSheet(int sheet) { currentSheet = sheet; }
+  void setTile(int tile) { currentTile = tile; }
+  bool getChanged() const { return changed; }
+  LEVEL_TYPE get_level_type() const { return levelType; }
+  // Works out the format for a file name and applies that format's settings.
+  LEVEL_TYPE get_level_type(const std::string& fileName);
+  const std::string& getLastSaveName() const { return lastSaveName; }
+  void setLastSaveName(const std::string& name) { lastSaveName = name; }
+  const std::string& getOperatingFilename() const { return operatingFilename; }
+  void setOperatingFilename(const std::string& name) { operatingFilename = name; }
+  const std::vector<Group>& getGroups() const { return groups; }
+  void set_group_type(int type) { groupType = type; }
+  bool isVisible(int layer) const;
+  void toggleLayerVisibility(int layer);
+  // Re-derives tile numbers from x and y after the tile sheets were (re)loaded.
+  void tilesLoaded();
+  void resizeScrollpane();
+  // Runs the native file dialog; the chosen path, or "" when cancelled.
+  std::string getLoadSavePath(bool load);
+
+  // --- Files -----------------------------------------------------------------------------
+  bool load();
+  bool load(const std::string& path);
+  bool save(bool saveAs);
+  bool save(const std::string& path, LEVEL_TYPE type);
+  void load_error(const std::string& message, const std::string& detail);
+
+  // --- Rows, columns and layers ------------------------------------------------------------
+  void insertRow(int row);
+  void deleteRow(int row);
+  void insertColumn(int column);
+  void deleteColumn(int column);
+  void insertLayer(int layer);
+  void deleteLayer(int layer);
+
+  // --- History -----------------------------------------------------------------------------
+  void push_undo(bool clearRedo);
+  void push_redo();
+  void doUndo();
+  void doRedo();
+  void empty_undoes();
+  void empty_redoes();
+  void clear_undoes_redoes();
+  size_t undoCount() const { return undoStack.size(); }
+  size_t redoCount() const { return redoStack.size(); }
+
+  // --- Tools -------------------------------------------------------------------------------
+  int getToolNum() const { return currentTool; }
+  const char* getTool() const;
+  void placeTile(int x, int y, bool right);
+  void use_tool(int tool, int x, int y, int layer, int number, int sheet, int selX, int selY,
+                int selW, int selH);
+  void do_big_pencil(int x, int y);
+  bool getTile(int x, int y, int layer, int* number, int* sheet, bool* solid, bool* moved);
+
+  // --- Fill and magic wand -----------------------------------------------------------------
+  void fill(int startX, int startY, int layer, int px, int py, int refNumber, int refSheet,
+            std::stack<TLV_Point>& stack, bool testVisible, bool clear, int selX, int selY,
+            int selW, int selH);
+  void fill_non_contiguous(int startX, int startY, int layer, int refNumber, int refSheet,
+                           bool testVisible, bool clear, int selX, int selY, int selW, int selH);
+  void magic(int startX, int startY, int layer, int px, int py, int refNumber, int refSheet,
+             std::stack<TLV_Point>& stack, bool testVisible, bool subtract);
+  void magic_non_contiguous(int startX, int startY, int layer, int refNumber, int refSheet,
+                            bool testVisible, bool subtract);
+  void add_sub_magic(std::pair<int, int> cell, bool subtract);
+
+  // --- Selection and clipboard -------------------------------------------------------------
+  void sel(int x, int y);
+  void unsel(int x, int y);
+  void unmark(std::pair<int, int> cell);
+  void selectNone();
+  void selectAll();
+  void invertSelection();
+  void get_marquee(int* x1, int* y1, int* x2, int* y2) const;
+  bool is_marquee_marked() const { return marqueeMarked; }
+  bool is_marquee_floating() const { return floating; }
+  void get_marquee_float_xy(int* x, int* y) const;
+  std::vector<Segment> get_marked_bounds(int, int, int, int) const;
+  std::vector<Segment> get_floating_bounds(int, int, int, int) const;
+  void copy_cut(int keyCode, bool allLayers);
+  void paste();
+  void delete_marquee(bool allLayers, bool pushUndo);
+  bool anchor_marquee(bool onlyIfFloating);
+  void marquee_float_to_selection();
+
+  // --- Clone, macros, layer mover, groups --------------------------------------------------
+  void record();
+  bool getRecording() const { return recording; }
+  void doMacro(int x, int y);
+  void setMoverDestLayer(int layer) { moverDestLayer = layer; }
+
+ private:
+  friend struct LevelEditorTestAccess;
+
+  // model
+  int numLayers;
+  int currentLayer = 0;
+  int currentTile = -1;
+  int currentSheet = -1;
+  TileGrid tiles;
+  ALLEGRO_PATH* dialogPath = nullptr;
+  std::string lastSaveName;
+  std::string operatingFilename;
+  std::string prevSaveName;
+  std::string prevOperatingFilename;
+  std::vector<bool> layerVisible;
+  std::vector<int32_t> selectedInColumn;
+  std::vector<int32_t> selectedInRow;
+  int32_t selectedCount = 0;
+  bool changed = false;
+  std::vector<Group> groups;
+  int32_t groupType = 0;
+  LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
+
+  // history
+  std::deque<Snapshot> undoStack;
+  std::deque<Snapshot> redoStack;
+
+  // tools
+  int currentTool = 0;
+  int cursorX = -1;
+  int cursorY = -1;
+  bool editing = false;
+  bool rightButton = false;
+  int lastSolidX = -1;
+  int lastSolidY = -1;
+  int bigPencilX = -1;
+  int bigPencilY = -1;
+  T_Tileselector* selector;
+
+  // macro
+  bool recording = false;
+  int macroOriginX = -1;
+  int macroOriginY = -1;
+  std::vector<_TilePlusPlus> macro;
+
+  // clone
+  int cloneStartX = -1;
+  int cloneStartY = -1;
+  int cloneSelX = 0;
+  int cloneSelY = 0;
+
+  // layer mover
+  int moverSourceLayer = 0;
+  int moverDestLayer = -1;
+  std::vector<std::pair<int32_t, int32_t>> movedCells;
+
+  // selection, clipboard and floating block
+  int32_t marqueeLeft = INT_MAX;
+  int32_t marqueeTop = INT_MAX;
+  int32_t marqueeRight = INT_MIN;
+  int32_t marqueeBottom = INT_MIN;
+  bool marqueeMarked = false;
+  bool floating = false;
+  bool floatAllLayers = false;
+  bool clipboardFull = false;
+  TileBlock floatTiles;
+  int32_t floatX = 0;
+  int32_t floatY = 0;
+  bool floatDragging = false;
+  int32_t floatLastX = 0;
+  int32_t floatLastY = 0;
+  int32_t marqueeStartX = 0;
+  int32_t marqueeStartY = 0;
+  int32_t marqueeLastX = 0;
+  int32_t marqueeLastY = 0;
+  float viewOffsetX = 0;
+  float viewOffsetY = 0;
+  TileGrid snapshot;
+};

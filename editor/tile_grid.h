@@ -1,0 +1,136 @@
+#pragma once
+// The map's tile record and the flat grids that hold it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One tile of one cell on one layer. Exactly 8 bytes; the fields are in this order.
+struct MapTile {
+  int16_t number;  // x + y * tilesPerRow in its sheet; negative = no tile, -777 = unresolved
+  int16_t sheet;   // index into tileSheets; -1 for an empty cell
+  uint8_t solid;   // 1 when the cell is solid (which layer counts depends on the format)
+  uint8_t x;       // column of the tile in its sheet; 255 when empty
+  uint8_t y;       // row of the tile in its sheet; 255 when empty
+  uint8_t flags;   // per-cell marks, kept on the layer-0 record only
+};
+static_assert(sizeof(MapTile) == 8, "a tile record is 8 bytes");
+
+constexpr uint8_t TILE_VISITED = 1;   // reached by the flood fill under way
+constexpr uint8_t TILE_SELECTED = 2;  // part of the cell selection
+
+// The empty record: number -1, sheet -1, not solid, x and y 255, no flags.
+constexpr MapTile emptyTile() { return MapTile{-1, -1, 0, 255, 255, 0}; }
+
+// Marker for a tile read while no tile sheet was loaded: its number is worked out from the
+// stored x and y once sheets are loaded.
+constexpr int16_t UNRESOLVED_TILE = -777;
+
+// A width x height grid of cells with `layers` records each, stored in one block, row by row,
+// column by column, layer by layer. Cells are addressed (column, row).
+class TileGrid {
+ public:
+  TileGrid() = default;
+  TileGrid(int width, int height, int layers) { assign(width, height, layers); }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int layers() const { return layers_; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+  bool contains(int column, int row) const {
+    return column >= 0 && row >= 0 && column < width_ && row < height_;
+  }
+
+  MapTile& at(int column, int row, int layer) { return cells_[index(column, row, layer)]; }
+  const MapTile& at(int column, int row, int layer) const {
+    return cells_[index(column, row, layer)];
+  }
+  // The first record of a cell; its `layers()` records follow it.
+  MapTile* cell(int column, int row) { return &cells_[index(column, row, 0)]; }
+  const MapTile* cell(int column, int row) const { return &cells_[index(column, row, 0)]; }
+
+  std::vector<MapTile>& records() { return cells_; }
+  const std::vector<MapTile>& records() const { return cells_; }
+
+  // Every record empty.
+  void assign(int width, int height, int layers);
+  void clear() { assign(0, 0, 0); }
+
+  // Structural edits. An insert position equal to the count appends.
+  void insertRow(int row);
+  void eraseRow(int row);
+  void insertColumn(int column);
+  void eraseColumn(int column);
+  void insertLayer(int layer);
+  void eraseLayer(int layer);
+
+  bool operator==(const TileGrid& other) const;
+
+ private:
+  size_t index(int column, int row, int layer) const {
+    return (static_cast<size_t>(row) * width_ + column) * layers_ + layer;
+  }
+
+  int width_ = 0;
+  int height_ = 0;
+  int layers_ = 0;
+  std::vector<MapTile> cells_;
+};
+
+// The clipboard block: a grid in which every cell either holds `depth()` entries (a cell that
+// was selected when the block was copied) or none.
+class TileBlock {
+ public:
+  int width() const { return entries_.width(); }
+  int height() const { return entries_.height(); }
+  int depth() const { return entries_.layers(); }
+  bool empty() const { return entries_.empty(); }
+  // Entries held by a cell: depth() for a copied cell, 0 for one that was not selected.
+  int entryCount(int column, int row) const {
+    return present_[static_cast<size_t>(row) * width() + column] ? depth() : 0;
+  }
+  MapTile& entry(int column, int row, int k) { return entries_.at(column, row, k); }
+  const MapTile& entry(int column, int row, int k) const { return entries_.at(column, row, k); }
+  void setPresent(int column, int row, bool present) {
+    present_[static_cast<size_t>(row) * width() + column] = present ? 1 : 0;
+  }
+
+  void assign(int width, int height, int depth) {
+    entries_.assign(width, height, depth);
+    present_.assign(static_cast<size_t>(width) * height, 0);
+  }
+  void clear() { assign(0, 0, 0); }
+  void insertLayer(int layer) { entries_.insertLayer(layer); }
+  void eraseLayer(int layer) { entries_.eraseLayer(layer); }
+
+  const TileGrid& grid() const { return entries_; }
+  const std::vector<uint8_t>& presence() const { return present_; }
+  bool operator==(const TileBlock& other) const = default;
+
+ private:
+  TileGrid entries_;
+  std::vector<uint8_t> present_;
+};
+
+// A typed rectangle laid over the map. Two groups are the same group when x, y, width and
+// height are equal; type and layer do not count.
+struct MapGroup {
+  int32_t type;   // group type mask, never 0
+  int32_t layer;  // current layer when the group was made; not stored in files
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+  bool sameRectangle(const MapGroup& other) const {
+    return x == other.x && y == other.y && width == other.width && height == other.height;
+  }
+  bool operator==(const MapGroup& other) const = default;
+};
+
+// The map format of a map.
+enum LEVEL_TYPE : int32_t {
+  LEVEL_TYPE_UNSET = 0,     // no format chosen yet; as a save argument: work it out from the name
+  LEVEL_TYPE_TAGGED = 1,    // magic "QV3!", groups
+  LEVEL_TYPE_COMPACT = 2,   // two bytes per tile, 16-bit sizes
+  LEVEL_TYPE_INDEXED = 3,   // tile-type table, fixed layer count
+  LEVEL_TYPE_WIDE = 4,      // 32-bit tile numbers, solids per layer
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The seam to the platform's native user interface: message boxes, file and folder choosers,
+// menu items, pointer warps and cursors. Every such call in the program goes through
+// native::ui(), so tests can install a scripted double and assert each call word for word.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_native_dialog.h>
+
+#include <string>
+#include <vector>
+
+namespace native {
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // al_show_native_message_box: returns the button pressed (0 when closed, 1 for the first).
+  // `buttons` may be null for the platform's default buttons.
+  virtual int messageBox(ALLEGRO_DISPLAY* display, const std::string& title,
+                         const std::string& heading, const std::string& text,
+                         const char* buttons, int flags) = 0;
+  // A native file or folder chooser; returns the chosen paths, empty when cancelled.
+  virtual std::vector<std::string> fileDialog(ALLEGRO_DISPLAY* display,
+                                              const std::string& initialPath,
+                                              const std::string& title,
+                                              const std::string& patterns, int mode) = 0;
+
+  // Menu items, addressed by id within `menu` (the menu bar).
+  virtual int getMenuItemFlags(ALLEGRO_MENU* menu, int id) = 0;
+  virtual void setMenuItemFlags(ALLEGRO_MENU* menu, int id, int flags) = 0;
+  // Appends an item to the submenu of the item `submenuId`.
+  virtual void appendMenuItem(ALLEGRO_MENU* menu, int submenuId, const std::string& caption,
+                              int id, int flags) = 0;
+  // Removes the first item of the submenu of the item `submenuId`.
+  virtual void removeFirstMenuItem(ALLEGRO_MENU* menu, int submenuId) = 0;
+
+  // Pointer.
+  virtual void setMouseXY(ALLEGRO_DISPLAY* display, int x, int y) = 0;
+  virtual void setSystemMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_SYSTEM_MOUSE_CURSOR id) = 0;
+  virtual void setMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_MOUSE_CURSOR* cursor) = 0;
+};
+
+// The interface in force: the platform's own unless a test installed another.
+Ui& ui();
+// Installs `replacement` (not owned); null puts the platform's interface back.
+void setUi(Ui* replacement);
+
+}  // namespace native
