@@ -73,6 +73,14 @@ ALLEGRO_EVENT joyAxisEvent(int stick, int axis, float pos);
 ALLEGRO_EVENT joyButtonEvent(ALLEGRO_EVENT_TYPE type, int button);
 ALLEGRO_EVENT touchEvent(ALLEGRO_EVENT_TYPE type, float x, float y);
 
+// Names the instances of a TEST_P by the `name` member of their row.
+struct RowName {
+  template <class Info>
+  std::string operator()(const Info& i) const {
+    return i.param.name;
+  }
+};
+
 class VelaTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -86,7 +94,7 @@ class VelaTest : public ::testing::Test {
   void send(ALLEGRO_EVENT event) { vela::handleEvent(&event); }
   // The registry of the top layer as names.
   std::vector<std::string> registryNames() const;
-  // The log entries of one widget, and the log with every entry, both cleared by clearLog.
+  // The log entries of one widget, in order.
   Log callsOf(const std::string& name) const;
   void clearLog() { log.clear(); }
 
