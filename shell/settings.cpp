@@ -36,6 +36,16 @@ bool isFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Creates `path` and any missing folder above it (a fresh home may lack ~/.config).
+void makeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (!isFolder(prefix)) mkdir(prefix.c_str(), 0755);
+  }
+  if (!isFolder(path)) mkdir(path.c_str(), 0755);
+}
+
 std::string vformat(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
@@ -80,19 +90,15 @@ const char* getUserResource(const char* format, ...) {
   std::string folder;
   if (ALLEGRO_PATH* path = al_get_standard_path(ALLEGRO_USER_SETTINGS_PATH)) {
     folder = al_path_cstr(path, '/');
-    al_drop_path_tail(path);
-    std::string organisation = al_path_cstr(path, '/');
     al_destroy_path(path);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     // Failures are not reported: the path is returned anyway and its use will fail.
-    if (!isFolder(organisation)) mkdir(organisation.c_str(), 0755);
-    if (!isFolder(folder)) mkdir(folder.c_str(), 0755);
+    makeFolders(folder);
   }
   va_list args;
   va_start(args, format);
   std::string name = vformat(format, args);
   va_end(args);
-  // The folder text ends with a separator; the name is joined with one more, as on every
-  // platform the program runs on a doubled separator is harmless.
   result = folder + "/" + name;
   return result.c_str();
 }
