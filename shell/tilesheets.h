@@ -1,0 +1,24 @@
+#pragma once
+// Tile sheets: finding, ordering and loading the sheet files of a tile folder, the table of
+// fully transparent tiles, and the tile selector's scroll size.
+#include <allegro5/allegro.h>
+
+#include <string>
+#include <vector>
+
+// Replaces the loaded sheets by those of `folder`: the ".tga" sheets, or the ".png" sheets when
+// there is no TGA sheet, in the numeric order of the number after "tiles".
+void loadTileSheets(const char* folder);
+// The sheet files of one extension in `folder`, in listing order. The caller owns the paths.
+std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extension);
+// True when the number after "tiles" in a's file name is smaller than b's.
+bool tilesSort(ALLEGRO_PATH* a, ALLEGRO_PATH* b);
+// The native folder chooser; the chosen folder, or "" when none was chosen.
+std::string selectDir(const std::string& start);
+// The tile selector view's scroll size for the loaded sheets (at most 256 x 256 tiles).
+void get_ss(int* w, int* h);
+
+// The Reload Tiles and Load Tiles... commands.
+void reload_tiles();
+// `start` is the folder the chooser opens in.
+void load_tiles(const std::string& start);
