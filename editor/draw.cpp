@@ -1,0 +1,337 @@
+// The map and tile-sheet drawing callbacks.
+//
+// Both draw into the current target, which the calling canvas has clipped to its view.
+// Arguments are in target pixels: (screenX, screenY) is the view's top-left corner on the
+// target and (offsetX, offsetY) the content pixel shown there. Content pixels are map (or
+// sheet) pixels times General::scale.
+//
+// Tile blits run with bitmap drawing held so that they batch; primitives do not batch with
+// held bitmaps, so the hold is always let go before a primitive is drawn.
+#include "editor/draw.h"
+
+#include <allegro5/allegro.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "shell/general.h"
+#include "vela/clock.h"
+#include "vela/vela.h"
+#include "widgets/combobox.h"
+#include "widgets/tileselector.h"
+
+std::vector<ALLEGRO_VERTEX> marquee_v;
+
+namespace {
+
+// Largest tile grid shown of one sheet in the tile selector.
+constexpr int MAX_SHEET_TILES = 256;
+
+ALLEGRO_COLOR black_colour() { return al_map_rgb(0, 0, 0); }
+ALLEGRO_COLOR white_colour() { return al_map_rgb(255, 255, 255); }
+ALLEGRO_COLOR yellow_colour() { return al_map_rgb(255, 216, 0); }
+
+// Lets go of a held batch while primitives are drawn and takes it up again afterwards, so
+// that the caller's hold state is what it was.
+class HeldDrawing {
+ public:
+  HeldDrawing() : callerHeld(al_is_bitmap_drawing_held()) {}
+  ~HeldDrawing() { al_hold_bitmap_drawing(callerHeld); }
+  HeldDrawing(const HeldDrawing&) = delete;
+  HeldDrawing& operator=(const HeldDrawing&) = delete;
+  void blits() { al_hold_bitmap_drawing(true); }
+  void primitives() { al_hold_bitmap_drawing(false); }
+
+ private:
+  bool callerHeld;
+};
+
+// The three-rectangle outline of the pointer cell and of the tile selection: black, yellow,
+// black, each one pixel further in. (x0, y0)-(x1, y1) are the outer pixel edges.
+void draw_cell_outline(float x0, float y0, float x1, float y1) {
+  al_draw_rectangle(x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, black_colour(), 1);
+  al_draw_rectangle(x0 + 1.5f, y0 + 1.5f, x1 - 1.5f, y1 - 1.5f, yellow_colour(), 1);
+  al_draw_rectangle(x0 + 2.5f, y0 + 2.5f, x1 - 2.5f, y1 - 2.5f, black_colour(), 1);
+}
+
+// A marker image centred in the cell at (x, y), scaled by tileSize div 12 and by the display
+// scale. Tile sizes below 12 give factor 0: nothing is drawn.
+void draw_marker(ALLEGRO_BITMAP* marker, int x, int y) {
+  if (marker == nullptr) return;
+  const int k = General::tileSize / 12;
+  if (k == 0) return;
+  const float w = static_cast<float>(al_get_bitmap_width(marker));
+  const float h = static_cast<float>(al_get_bitmap_height(marker));
+  const float half = General::tileSize / 2.0f;
+  const float scale = static_cast<float>(General::scale);
+  al_draw_scaled_bitmap(marker, 0, 0, w, h, x + (half - k * w / 2) * scale,
+                        y + (half - k * h / 2) * scale, k * w * scale, k * h * scale, 0);
+}
+
+bool is_tile(int number, int sheet) {
+  return number >= 0 && sheet >= 0 && sheet < static_cast<int>(tileSheets.size());
+}
+
+// Blits tile `number` of sheet `sheet` to a cell x cell square at (x, y). A number whose row
+// lies below the sheet, or a sheet narrower than one tile, has nothing to show.
+void draw_tile(int number, int sheet, int x, int y, int cell) {
+  ALLEGRO_BITMAP* bmp = tileSheets[sheet];
+  const int ts = General::tileSize;
+  const int perRow = al_get_bitmap_width(bmp) / ts;
+  if (perRow <= 0) return;
+  const int column = number % perRow;
+  const int row = number / perRow;
+  if (row >= al_get_bitmap_height(bmp) / ts) return;
+  al_draw_scaled_bitmap(bmp, static_cast<float>(column * ts), static_cast<float>(row * ts),
+                        static_cast<float>(ts), static_cast<float>(ts), static_cast<float>(x),
+                        static_cast<float>(y), static_cast<float>(cell),
+                        static_cast<float>(cell), 0);
+}
+
+// Whether the solids overlay marks the cell whose per-layer solid flags are `solids`.
+bool overlay_solid(const std::vector<char>& solids) {
+  const int layers = static_cast<int>(solids.size());
+  if (layerCombo == nullptr) return false;
+  if (levelEditor->get_level_type() == LEVEL_TYPE_WIDE) {
+    const int chosen = layerCombo->getSelected();
+    return chosen >= 0 && chosen < layers && solids[chosen];
+  }
+  const int count = std::min(layerCombo->getSize(), layers);
+  for (int l = 0; l < count; ++l) {
+    if (solids[l]) return true;
+  }
+  return false;
+}
+
+bool solids_shown() {
+  const int entry = get_solids_layer(levelEditor->getCurrentLayer());
+  return entry >= 0 && entry < static_cast<int>(draw_solids.size()) && draw_solids[entry];
+}
+
+// The visible cells of the map view and where the first of them lands on the target.
+struct VisibleCells {
+  int cell;
+  int startX, startY;        // target position of cell (firstColumn, firstRow)
+  int firstColumn, firstRow;
+  int columns, rows;         // cells to visit, partly visible ones included
+  int visW, visH;            // size of the part of the view the map covers
+};
+
+VisibleCells visible_cells(int offsetX, int offsetY, int screenX, int screenY, int width,
+                           int height) {
+  VisibleCells v{};
+  v.cell = General::tileSize * General::scale;
+  v.startX = screenX - offsetX % v.cell;
+  v.startY = screenY - offsetY % v.cell;
+  v.firstColumn = offsetX / v.cell;
+  v.firstRow = offsetY / v.cell;
+  v.columns = width / v.cell + 2;
+  v.rows = height / v.cell + 2;
+  v.visW = std::min(width, levelEditor->getWidth() * v.cell - offsetX);
+  v.visH = std::min(height, levelEditor->getHeight() * v.cell - offsetY);
+  return v;
+}
+
+// Calls visit(column, row, x, y) for every visited cell that lies on the map, row by row.
+template <typename Visit>
+void for_each_cell(const VisibleCells& v, Visit visit) {
+  const int mapW = levelEditor->getWidth();
+  const int mapH = levelEditor->getHeight();
+  for (int i = 0; i < v.rows; ++i) {
+    const int r = v.firstRow + i;
+    if (r < 0 || r >= mapH) continue;
+    const int y = v.startY + i * v.cell;
+    for (int j = 0; j < v.columns; ++j) {
+      const int c = v.firstColumn + j;
+      if (c < 0 || c >= mapW) continue;
+      visit(c, r, v.startX + j * v.cell, y);
+    }
+  }
+}
+
+void draw_marquee(int offsetX, int offsetY, int screenX, int screenY, const VisibleCells& v) {
+  const std::vector<T_Leveleditor::Segment> segments =
+      levelEditor->is_marquee_floating() ? levelEditor->get_floating_bounds(0, 0, 0, 0)
+                                         : levelEditor->get_marked_bounds(0, 0, 0, 0);
+  if (segments.empty()) return;
+  const AntsBounds bounds{static_cast<float>(screenX), static_cast<float>(screenY),
+                          static_cast<float>(screenX + v.visW),
+                          static_cast<float>(screenY + v.visH)};
+  const int count = build_marquee_vertices(
+      segments, ants_phase(vela::clockSeconds()), v.cell, static_cast<float>(screenX - offsetX),
+      static_cast<float>(screenY - offsetY), bounds, marquee_v);
+  if (count > 0) {
+    al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+  }
+}
+
+}  // namespace
+
+int get_solids_layer(int layer) {
+  if (levelEditor != nullptr && levelEditor->get_level_type() == LEVEL_TYPE_WIDE) return layer;
+  return 0;
+}
+
+AntsPhase ants_phase(double clockSeconds) {
+  const float t = static_cast<float>(std::fmod(clockSeconds, 2.0));
+  const float f = t >= 1 ? t - 1 : t;
+  int phase = static_cast<int>(f * 4);
+  if (phase == 4) phase = 0;
+  const bool firstWhite = (phase != 0 && t >= 1) || (phase == 0 && t < 1);
+  return AntsPhase{phase, firstWhite};
+}
+
+int build_marquee_vertices(const std::vector<T_Leveleditor::Segment>& segments, AntsPhase ants,
+                           int cell, float dx, float dy, const AntsBounds& bounds,
+                           std::vector<ALLEGRO_VERTEX>& buffer) {
+  const size_t needed = 2 * segments.size() * static_cast<size_t>(cell / 4 + 1);
+  if (buffer.size() < needed) buffer.resize(needed);
+
+  const int dashes = cell / 4 + (ants.phase != 0 ? 1 : 0);
+  auto inside = [&bounds](float px, float py) {
+    return px >= bounds.left && px <= bounds.right && py >= bounds.top && py <= bounds.bottom;
+  };
+  int count = 0;
+  for (const T_Leveleditor::Segment& s : segments) {
+    float x1 = s.first.first + dx;
+    float y1 = s.first.second + dy;
+    float x2 = s.second.first + dx;
+    float y2 = s.second.second + dy;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const bool alongX = x1 != x2;
+    bool white = ants.firstWhite;
+    float pos = 0;
+    for (int d = 0; d < dashes; ++d) {
+      int length = 4;
+      if (ants.phase != 0 && d == 0) length = ants.phase;
+      if (ants.phase != 0 && d == dashes - 1) length = 4 - ants.phase;
+      const float ax = alongX ? x1 + pos : x1;
+      const float ay = alongX ? y1 : y1 + pos;
+      const float bx = alongX ? ax + length : x1;
+      const float by = alongX ? y1 : ay + length;
+      if (inside(ax, ay) && inside(bx, by)) {
+        const ALLEGRO_COLOR colour = white ? white_colour() : black_colour();
+        buffer[count++] = ALLEGRO_VERTEX{ax, ay, 0, 0, 0, colour};
+        buffer[count++] = ALLEGRO_VERTEX{bx, by, 0, 0, 0, colour};
+      }
+      pos += static_cast<float>(length);
+      white = !white;
+    }
+  }
+  return count;
+}
+
+void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
+                       int layer) {
+  if (levelEditor == nullptr) return;
+  T_Leveleditor& editor = *levelEditor;
+  HeldDrawing hold;
+  const VisibleCells v = visible_cells(offsetX, offsetY, screenX, screenY, width, height);
+  const int numLayers = editor.getLayers();
+  const int firstLayer = layer == -1 ? 0 : layer;
+  const int endLayer = layer == -1 ? numLayers : layer + 1;
+  std::vector<char> solids(static_cast<size_t>(std::max(numLayers, 0)), 0);
+
+  if (layer == -1 && draw_yellow_and_purple) {
+    hold.primitives();
+    al_draw_filled_rectangle(static_cast<float>(screenX), static_cast<float>(screenY),
+                             static_cast<float>(screenX + General::scale * width),
+                             static_cast<float>(screenY + General::scale * height),
+                             al_map_rgb(255, 0, 255));
+    al_draw_filled_rectangle(static_cast<float>(screenX), static_cast<float>(screenY),
+                             static_cast<float>(screenX + v.visW),
+                             static_cast<float>(screenY + v.visH), al_map_rgb(0, 255, 0));
+  }
+
+  // Reads one cell and layer as drawn, keeping the layer's solid flag in `solids`.
+  auto read = [&](int c, int r, int l, int* number, int* sheet, bool* moved) {
+    bool solid = solids[l] != 0;
+    editor.getTile(c, r, l, number, sheet, &solid, moved);
+    solids[l] = solid ? 1 : 0;
+  };
+
+  hold.blits();
+  const bool showSolids = solids_shown();
+  for_each_cell(v, [&](int c, int r, int x, int y) {
+    for (int l = firstLayer; l < endLayer; ++l) {
+      int number = -1;
+      int sheet = -1;
+      bool moved = false;
+      read(c, r, l, &number, &sheet, &moved);
+      if (is_tile(number, sheet) && editor.isVisible(l)) draw_tile(number, sheet, x, y, v.cell);
+    }
+    if (showSolids && overlay_solid(solids)) draw_marker(solid_bmp, x, y);
+  });
+  for_each_cell(v, [&](int c, int r, int x, int y) {
+    for (int l = firstLayer; l < endLayer; ++l) {
+      int number = -1;
+      int sheet = -1;
+      bool moved = false;
+      read(c, r, l, &number, &sheet, &moved);
+      if (is_tile(number, sheet) && moved) draw_marker(moved_tile_bmp, x, y);
+    }
+  });
+  hold.primitives();
+
+  if (mouse_x >= 0 && mouse_y >= 0 && draw_yellow_and_purple) {
+    int ax = 0;
+    int ay = 0;
+    vela::determineAbsolutePosition(&editor, &ax, &ay);
+    const int cx = mouse_x - mouse_x % v.cell - offsetX + ax;
+    const int cy = mouse_y - mouse_y % v.cell - offsetY + ay;
+    draw_cell_outline(static_cast<float>(cx), static_cast<float>(cy),
+                      static_cast<float>(cx + v.cell), static_cast<float>(cy + v.cell));
+  }
+
+  for (const T_Leveleditor::Group& g : editor.getGroups()) {
+    al_draw_rectangle(static_cast<float>(screenX + g.x * v.cell - offsetX),
+                      static_cast<float>(screenY + g.y * v.cell - offsetY),
+                      static_cast<float>(screenX + (g.x + g.width) * v.cell - offsetX),
+                      static_cast<float>(screenY + (g.y + g.height) * v.cell - offsetY),
+                      al_map_rgb(0, 255, 255), static_cast<float>(General::scale));
+  }
+
+  if (editor.is_marquee_marked() || editor.is_marquee_floating()) {
+    draw_marquee(offsetX, offsetY, screenX, screenY, v);
+  }
+}
+
+void tileDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int, int, int) {
+  if (tileSheets.empty() || sheetCombo == nullptr) return;
+  const int chosen = sheetCombo->getSelected();
+  if (chosen < 0 || chosen >= static_cast<int>(tileSheets.size())) return;
+  ALLEGRO_BITMAP* sheet = tileSheets[chosen];
+  const int ts = General::tileSize;
+  const int scale = General::scale;
+  const int columns = std::min(al_get_bitmap_width(sheet) / ts, MAX_SHEET_TILES);
+  const int rows = std::min(al_get_bitmap_height(sheet) / ts, MAX_SHEET_TILES);
+  const int x0 = screenX - offsetX;
+  const int y0 = screenY - offsetY;
+
+  HeldDrawing hold;
+  hold.primitives();
+  if (columns > 0 && rows > 0) {
+    al_draw_scaled_bitmap(sheet, 0, 0, static_cast<float>(columns * ts),
+                          static_cast<float>(rows * ts), static_cast<float>(x0),
+                          static_cast<float>(y0), static_cast<float>(columns * ts * scale),
+                          static_cast<float>(rows * ts * scale), 0);
+  }
+
+  if (tileSelector == nullptr) return;
+  int sx = 0;
+  int sy = 0;
+  int sw = 0;
+  int sh = 0;
+  tileSelector->getSelected(&sx, &sy, &sw, &sh);
+  sw = std::min(sw, columns - sx);
+  sh = std::min(sh, rows - sy);
+  // A selection that starts past the sheet's last column or row has nothing to outline.
+  if (sw <= 0 || sh <= 0) return;
+  const int left = x0 + sx * ts * scale;
+  const int top = y0 + sy * ts * scale;
+  draw_cell_outline(static_cast<float>(left), static_cast<float>(top),
+                    static_cast<float>(left + sw * ts * scale),
+                    static_cast<float>(top + sh * ts * scale));
+}
