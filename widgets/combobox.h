@@ -28,6 +28,7 @@ class T_Combobox : public vela::VelaWidget {
   int getSelected() const { return selected; }
   void setSelected(int index) { selected = index; }
   int getSize() const { return static_cast<int>(values.size()); }
+  const std::vector<std::string>& getValues() const { return values; }
   // Entries shown at once when open.
   int getShow() const;
   void set_callback(void (*cb)(int)) { callback = cb; }
