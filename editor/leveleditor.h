@@ -27,6 +27,10 @@
 class T_Tileselector;
 struct ALLEGRO_PATH;
 
+// The file-name part of a path: the text after its last slash or backslash, the whole path
+// when it has neither.
+std::string file_name_part(const std::string& path);
+
 // A cell position on the fill and wand work stacks, as two floats (column, row).
 struct TLV_Point {
   float x;
@@ -207,6 +211,13 @@ class T_Leveleditor : public T_Canvas {
  private:
   friend struct LevelEditorTestAccess;
 
+  // model helpers
+  // Makes `grid` the map (its layer count must be numLayers) with the bookkeeping that size()
+  // gives a new grid: visibility, selection counters, histories.
+  void adoptGrid(TileGrid&& grid);
+  // Applies the settings of a format (solids layer, layer edits, tile size).
+  static void apply_level_type_settings(LEVEL_TYPE type);
+
   // model
   int numLayers;
   int currentLayer = 0;
@@ -226,6 +237,8 @@ class T_Leveleditor : public T_Canvas {
   std::vector<Group> groups;
   int32_t groupType = 0;
   LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
+  // Set by save(path, type) when it has shown its own "Save Error" box for the failure.
+  bool saveErrorShown = false;
 
   // history
   std::deque<Snapshot> undoStack;

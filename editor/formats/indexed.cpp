@@ -1,0 +1,188 @@
+// The indexed format (LEVEL_TYPE_INDEXED), a tile-type table and a fixed layer count S
+// (context.fixedLayers), which the file does not store:
+//
+//   offset  size            field
+//   0       4               width in cells, int32
+//   4       4               height in cells, int32
+//   8       4               tile-type count N, int32, at most 255
+//   12      4*N             tile-type table: tile numbers, int32
+//   12+4N   (4*S+1)*W*H     per cell in row order: S table indexes, int32 (-1 empty), one per
+//                           layer, then the cell's solid byte
+//
+// Only numbers are stored, so every tile is on sheet 0. Without a tile sheet the reader keeps
+// the numbers and leaves the positions unknown (x = y = 255).
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "editor/formats/byte_io.h"
+#include "editor/formats/map_formats.h"
+
+namespace {
+
+constexpr int kMaxSize = 65535;
+constexpr int kMaxTypes = 255;
+constexpr int kMaxNumber = 4095;
+
+// Reads the cell section. With Store false nothing is kept; that mode finds the exact failure
+// of a file too short for the size it declares without allocating its grid.
+template <bool Store>
+bool readCells(ByteReader& in, size_t cells, int layers, const std::vector<int32_t>& table,
+               int tilesPerRow, MapTile* rec, std::string& message) {
+  const int32_t count = static_cast<int32_t>(table.size());
+  for (size_t i = 0; i < cells; i++) {
+    MapTile* cell = rec;
+    for (int k = 0; k < layers; k++) {
+      int32_t index = in.read32();
+      // An index past the table is rejected like one that cannot be read.
+      if (in.unreadable(index) || index >= count) {
+        message = "Invalid tile in map!";
+        return false;
+      }
+      if constexpr (Store) {
+        int16_t number = -1;
+        if (index >= 0) {
+          number = static_cast<int16_t>(table[index]);
+          // The marker value is reserved for tiles read without sheets; stored, it is no tile.
+          if (number == UNRESOLVED_TILE) number = -1;
+          rec->sheet = 0;
+        } else {
+          rec->sheet = -1;
+        }
+        rec->number = number;
+        if (tilesPerRow > 0) {
+          rec->x = static_cast<uint8_t>(number % tilesPerRow);
+          rec->y = static_cast<uint8_t>(number / tilesPerRow);
+        }
+        rec++;
+      }
+    }
+    int solid = in.getByte();
+    if (solid < 0) {
+      message = "Invalid solid byte in map!";
+      return false;
+    }
+    if constexpr (Store) {
+      if (solid != 0) cell->solid = 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readIndexed(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+                 std::string& message) {
+  ByteReader in(data, size);
+  int32_t width = in.read32();
+  if (width <= 0 || width > kMaxSize) {
+    message = "Invalid width/height in map!";
+    return false;
+  }
+  int32_t height = in.read32();
+  if (height <= 0 || height > kMaxSize) {
+    message = "Invalid width/height in map!";
+    return false;
+  }
+  int32_t count = in.read32();
+  if (in.unreadable(count) || count > kMaxTypes) {
+    message = "Invalid nTileTypes!";
+    return false;
+  }
+  std::vector<int32_t> table;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t number = in.read32();
+    if (in.unreadable(number) || number > kMaxNumber) {
+      message = "Invalid tile type!";
+      return false;
+    }
+    table.push_back(number);
+  }
+
+  const int layers = context.fixedLayers;
+  const size_t cells = static_cast<size_t>(width) * height;
+  const size_t cellLength = 4 * static_cast<size_t>(layers) + 1;
+  if (in.remaining() / cellLength < cells)
+    return readCells<false>(in, cells, layers, table, 0, nullptr, message);
+
+  map.tiles.assign(width, height, layers);
+  map.groups.clear();
+  return readCells<true>(in, cells, layers, table, context.tilesPerRow,
+                         map.tiles.records().data(), message);
+}
+
+bool writeIndexed(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
+                  std::string& message) {
+  namespace limits = format_limits;
+  const int width = tiles.width();
+  const int height = tiles.height();
+  const int layers = tiles.layers();
+  if (width > kMaxSize || height > kMaxSize) {
+    message = limits::kWideSize;
+    return false;
+  }
+
+  // The table lists the distinct numbers of all layers in order of first appearance, walking
+  // layer by layer and each layer in row order. The grid is walked cell by cell instead, so
+  // each number keeps the smallest (layer, cell) key at which it was met, and the numbers are
+  // then ordered by that key.
+  const size_t cells = static_cast<size_t>(width) * height;
+  const int tpr = context.tilesPerRow;
+  constexpr size_t kUnseen = SIZE_MAX;
+  std::array<size_t, kMaxNumber + 1> firstKey;
+  firstKey.fill(kUnseen);
+  int distinct = 0;
+  const MapTile* rec = tiles.records().data();
+  for (size_t i = 0; i < cells; i++) {
+    for (int k = 0; k < layers; k++, rec++) {
+      int number = 0;
+      if (!format_detail::tileNumber(*rec, tpr, number)) {
+        message = limits::kSheetsNeeded;
+        return false;
+      }
+      if (number < 0) continue;
+      if (number > kMaxNumber) {
+        message = limits::kIndexedNumber;
+        return false;
+      }
+      size_t key = static_cast<size_t>(k) * cells + i;
+      if (firstKey[number] == kUnseen) {
+        if (++distinct > kMaxTypes) {
+          message = limits::kIndexedTypes;
+          return false;
+        }
+        firstKey[number] = key;
+      } else if (key < firstKey[number]) {
+        firstKey[number] = key;
+      }
+    }
+  }
+  std::vector<std::pair<size_t, int>> order;
+  for (int n = 0; n <= kMaxNumber; n++)
+    if (firstKey[n] != kUnseen) order.emplace_back(firstKey[n], n);
+  std::sort(order.begin(), order.end());
+  std::array<int32_t, kMaxNumber + 1> indexOf{};
+  for (size_t t = 0; t < order.size(); t++) indexOf[order[t].second] = static_cast<int32_t>(t);
+
+  const int fileLayers = context.fixedLayers;
+  out.clear();
+  ByteWriter w(out);
+  w.put32(width);
+  w.put32(height);
+  w.put32(static_cast<int32_t>(order.size()));
+  for (const auto& entry : order) w.put32(entry.second);
+  const size_t cellLength = 4 * static_cast<size_t>(fileLayers) + 1;
+  uint8_t* p = w.extend(cellLength * cells);
+  const MapTile* cell = tiles.records().data();
+  for (size_t i = 0; i < cells; i++, cell += layers) {
+    // Layers the map lacks are written empty; layers beyond the file's count are not written.
+    for (int k = 0; k < fileLayers; k++, p += 4) {
+      int number = -1;
+      if (k < layers) format_detail::tileNumber(cell[k], tpr, number);
+      storeLE32(p, number >= 0 ? indexOf[number] : -1);
+    }
+    *p++ = cell[0].solid ? 1 : 0;
+  }
+  return true;
+}

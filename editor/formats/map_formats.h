@@ -1,0 +1,132 @@
+#pragma once
+// The four map file formats, each as a reader and a writer on memory buffers. They touch no
+// editor or global state, so they also serve tools that run without a window.
+//
+// Records that hold a tile but whose sheet position or number is not known yet, because the
+// map was read while no tile sheet was loaded (tilesPerRow 0):
+//   - tagged and compact readers store number UNRESOLVED_TILE (-777) with the file's x, y and
+//     sheet; the number is worked out later from x and y;
+//   - indexed and wide readers store the file's number and sheet and mark the position
+//     unknown with x = y = 255; the position is worked out later from the number.
+// Writers store such records from what they carry and refuse a map that holds a record they
+// cannot write without a sheet (see the messages below).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/tile_grid.h"
+
+struct FormatContext {
+  int tilesPerRow = 0;  // of tile sheet 0; 0 when no sheet is loaded
+  int fixedLayers = 4;  // layers of every indexed map (the format does not store them)
+};
+
+// What a file holds: the grid (its layer count is the map's) and the groups.
+struct MapData {
+  TileGrid tiles;
+  std::vector<MapGroup> groups;
+};
+
+// Readers: true and the map on success; false and the user's message on failure. A reader
+// checks the sizes its header declares against the bytes that follow before it allocates the
+// grid, so its memory is bounded by the file's length.
+bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+                std::string& message);
+bool readCompact(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+                 std::string& message);
+bool readIndexed(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+                 std::string& message);
+bool readWide(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+              std::string& message);
+
+// Writers: true and the file's bytes in `out` (replacing its contents) on success; false and a
+// message naming the limit when the map cannot be stored in the format so that its own reader
+// gives it back.
+bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
+                 const FormatContext& context, std::vector<uint8_t>& out, std::string& message);
+bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
+                  std::string& message);
+bool writeIndexed(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
+                  std::string& message);
+bool writeWide(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
+               std::string& message);
+
+// The format of `type`: tagged, compact and indexed by name, the wide format for any other
+// value (LEVEL_TYPE_UNSET included).
+bool readMap(LEVEL_TYPE type, const uint8_t* data, size_t size, const FormatContext& context,
+             MapData& map, std::string& message);
+bool writeMap(LEVEL_TYPE type, const TileGrid& tiles, const std::vector<MapGroup>& groups,
+              const FormatContext& context, std::vector<uint8_t>& out, std::string& message);
+
+// Texts of the writers' refusals.
+namespace format_limits {
+inline constexpr const char* kSheetsNeeded =
+    "The tile sheets must be loaded first: the map holds tiles that were read while no tile "
+    "sheet was loaded, and this format cannot store them until their sheet positions are known.";
+inline constexpr const char* kTaggedSize =
+    "The map is too large for this format: width and height may be at most 32767 cells.";
+inline constexpr const char* kWideSize =
+    "The map is too large for this format: width and height may be at most 65535 cells.";
+inline constexpr const char* kByteLayers =
+    "The map has too many layers for this format: it can store at most 255.";
+inline constexpr const char* kWideLayers =
+    "The map has too many layers for this format: it can store at most 4095.";
+inline constexpr const char* kTilePosition =
+    "A tile lies beyond column 255 or row 255 of its sheet, which this format cannot store.";
+inline constexpr const char* kCompactColumn =
+    "A tile lies in column 255 of its sheet, which this format uses to mark empty cells.";
+inline constexpr const char* kCompactRow =
+    "A tile on layer 0 lies beyond row 127 of its sheet: this format keeps the solid flag in "
+    "the row byte of layer 0.";
+inline constexpr const char* kSheetIndex =
+    "A tile lies on a sheet above 255, which this format cannot store.";
+inline constexpr const char* kGroups =
+    "The map has more than 32767 groups, or a group lies beyond cell 32767, which this format "
+    "cannot store.";
+inline constexpr const char* kIndexedTypes =
+    "The map uses more than 255 different tiles, which this format cannot store.";
+inline constexpr const char* kIndexedNumber =
+    "A tile number is above 4095, which this format cannot store.";
+}  // namespace format_limits
+
+// Helpers shared by the writers.
+namespace format_detail {
+
+// A record counts as a tile for the formats that also test the sheet (tagged, compact).
+inline bool holdsTileWithSheet(const MapTile& t) {
+  return t.number == UNRESOLVED_TILE || (t.number >= 0 && t.sheet >= 0);
+}
+
+// The sheet column and row of a record that holds a tile. False when they cannot be known:
+// no sheet is loaded and the record carries only its number.
+inline bool sheetPosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
+  if (t.number == UNRESOLVED_TILE) {
+    x = t.x;
+    y = t.y;
+    return true;
+  }
+  if (tilesPerRow > 0) {
+    x = t.number % tilesPerRow;
+    y = t.number / tilesPerRow;
+    return true;
+  }
+  if (t.x == 255 && t.y == 255) return false;
+  x = t.x;
+  y = t.y;
+  return true;
+}
+
+// The tile number of a record for the formats that store numbers. False for a record read
+// without sheets whose number is still to be worked out while no sheet is loaded.
+inline bool tileNumber(const MapTile& t, int tilesPerRow, int& number) {
+  if (t.number != UNRESOLVED_TILE) {
+    number = t.number;
+    return true;
+  }
+  if (tilesPerRow <= 0) return false;
+  number = static_cast<int16_t>(t.x + t.y * tilesPerRow);
+  return true;
+}
+
+}  // namespace format_detail

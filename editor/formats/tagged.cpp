@@ -1,0 +1,230 @@
+// The tagged format (LEVEL_TYPE_TAGGED), the default:
+//
+//   offset  size       field
+//   0       4          magic "QV3!" (the reader also takes "QV2!", which has no groups)
+//   4       2          width in cells, int16
+//   6       2          height in cells, int16
+//   8       1          layer count L
+//   9       W*H        solid section, one byte per cell in row order: 1 solid, 0 not
+//   ...     variable   tile section: per layer, per cell in row order, one entry: a flag byte,
+//                      and when its bit 0 is set the sheet column, row and sheet, one byte each
+//   ...     2          group count G, int16 (magic "QV3!" only)
+//   ...     12*G       groups: type int32, x, y, width, height int16
+//
+// The grid is filled and read cell by cell with one cursor per layer section, so that both
+// sides walk the grid in its own order.
+#include <vector>
+
+#include "editor/formats/byte_io.h"
+#include "editor/formats/map_formats.h"
+
+namespace {
+
+constexpr int kMaxSize = 32767;
+constexpr int kMaxLayers = 255;
+
+// Walks the tile section without storing anything. On success `layerStart` holds the offset
+// (from `section`) at which each layer's entries begin and `end` the offset after the last.
+bool measureTileSection(const uint8_t* section, size_t size, size_t cells, int layers,
+                        std::vector<size_t>& layerStart, size_t& end) {
+  size_t pos = 0;
+  layerStart.resize(layers);
+  for (int k = 0; k < layers; k++) {
+    layerStart[k] = pos;
+    for (size_t i = 0; i < cells; i++) {
+      if (pos >= size) return false;
+      pos += (section[pos] & 1) ? 4 : 1;
+    }
+  }
+  if (pos > size) return false;
+  end = pos;
+  return true;
+}
+
+}  // namespace
+
+bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
+                std::string& message) {
+  ByteReader in(data, size);
+  int m0 = in.getByte();
+  int m1 = in.getByte();
+  int version = in.getByte();
+  int m3 = in.getByte();
+  if (m0 != 'Q' || m1 != 'V' || (version != '2' && version != '3') || m3 != '!') {
+    message = "Not an Tilvane map!";
+    return false;
+  }
+  int width = in.read16();
+  int height = in.read16();
+  if (width < 1 || height < 1) {
+    message = "Invalid width/height in map!";
+    return false;
+  }
+  int layers = in.getByte();
+  if (layers < 1 || layers > 4095) {
+    message = "Invalid number of layers!";
+    return false;
+  }
+
+  // Every cell has a solid byte and at least one flag byte per layer; only then is the grid
+  // small enough to be worth measuring exactly.
+  const size_t cells = static_cast<size_t>(width) * height;
+  const size_t solidStart = in.position();
+  std::vector<size_t> layerStart;
+  size_t tileEnd = 0;
+  if (in.remaining() / (static_cast<size_t>(layers) + 1) < cells ||
+      !measureTileSection(data + solidStart + cells, in.remaining() - cells, cells, layers,
+                          layerStart, tileEnd)) {
+    message = "Premature end of file!";
+    return false;
+  }
+
+  map.tiles.assign(width, height, layers);
+  map.groups.clear();
+  const uint8_t* solids = data + solidStart;
+  const uint8_t* section = solids + cells;
+  std::vector<const uint8_t*> cursor(layers);
+  for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
+  const int tpr = context.tilesPerRow;
+  MapTile* rec = map.tiles.records().data();
+  for (size_t i = 0; i < cells; i++) {
+    if (solids[i] == 1) rec[0].solid = 1;
+    for (int k = 0; k < layers; k++, rec++) {
+      const uint8_t*& p = cursor[k];
+      if (p[0] & 1) {
+        rec->x = p[1];
+        rec->y = p[2];
+        rec->sheet = p[3];
+        rec->number = tpr > 0 ? static_cast<int16_t>(p[1] + p[2] * tpr) : UNRESOLVED_TILE;
+        p += 4;
+      } else {
+        rec->number = -1;
+        rec->sheet = -1;
+        p += 1;
+      }
+    }
+  }
+  in.skip(cells + tileEnd);
+
+  if (version == '3') {
+    // The group section has no end-of-file checks: a value past the end reads as -1.
+    int count = in.read16();
+    for (int g = 0; g < count; g++) {
+      MapGroup group{};
+      group.type = in.read32();
+      group.x = in.read16();
+      group.y = in.read16();
+      group.width = in.read16();
+      group.height = in.read16();
+      group.layer = 0;
+      map.groups.push_back(group);
+    }
+  }
+  return true;
+}
+
+bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
+                 const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
+  using format_detail::holdsTileWithSheet;
+  using format_detail::sheetPosition;
+  namespace limits = format_limits;
+  const int width = tiles.width();
+  const int height = tiles.height();
+  const int layers = tiles.layers();
+  if (width > kMaxSize || height > kMaxSize) {
+    message = limits::kTaggedSize;
+    return false;
+  }
+  if (layers > kMaxLayers) {
+    message = limits::kByteLayers;
+    return false;
+  }
+  if (groups.size() > static_cast<size_t>(kMaxSize)) {
+    message = limits::kGroups;
+    return false;
+  }
+  for (const MapGroup& g : groups) {
+    auto fits = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (!fits(g.x) || !fits(g.y) || !fits(g.width) || !fits(g.height)) {
+      message = limits::kGroups;
+      return false;
+    }
+  }
+
+  // First pass: the limits of every tile and the length of each layer's entries.
+  const size_t cells = static_cast<size_t>(width) * height;
+  const int tpr = context.tilesPerRow;
+  std::vector<size_t> tileCount(layers, 0);
+  const MapTile* rec = tiles.records().data();
+  for (size_t i = 0; i < cells; i++) {
+    for (int k = 0; k < layers; k++, rec++) {
+      if (!holdsTileWithSheet(*rec)) continue;
+      int x = 0;
+      int y = 0;
+      if (!sheetPosition(*rec, tpr, x, y)) {
+        message = limits::kSheetsNeeded;
+        return false;
+      }
+      if (x < 0 || y < 0 || x > 255 || y > 255) {
+        message = limits::kTilePosition;
+        return false;
+      }
+      if (rec->sheet > 255) {
+        message = limits::kSheetIndex;
+        return false;
+      }
+      tileCount[k]++;
+    }
+  }
+
+  out.clear();
+  ByteWriter w(out);
+  w.put8('Q');
+  w.put8('V');
+  w.put8('3');
+  w.put8('!');
+  w.put16(width);
+  w.put16(height);
+  w.put8(layers);
+  size_t sectionLength = 0;
+  std::vector<size_t> layerStart(layers);
+  for (int k = 0; k < layers; k++) {
+    layerStart[k] = sectionLength;
+    sectionLength += cells + 3 * tileCount[k];
+  }
+  uint8_t* solids = w.extend(cells + sectionLength);
+  uint8_t* section = solids + cells;
+  std::vector<uint8_t*> cursor(layers);
+  for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
+  rec = tiles.records().data();
+  for (size_t i = 0; i < cells; i++) {
+    uint8_t solid = 0;
+    for (int k = 0; k < layers; k++, rec++) {
+      if (rec->solid) solid = 1;
+      uint8_t*& p = cursor[k];
+      if (holdsTileWithSheet(*rec)) {
+        int x = 0;
+        int y = 0;
+        sheetPosition(*rec, tpr, x, y);
+        p[0] = 1;
+        p[1] = static_cast<uint8_t>(x);
+        p[2] = static_cast<uint8_t>(y);
+        p[3] = static_cast<uint8_t>(rec->sheet);
+        p += 4;
+      } else {
+        *p++ = 0;
+      }
+    }
+    solids[i] = solid;
+  }
+
+  w.put16(static_cast<int>(groups.size()));
+  for (const MapGroup& g : groups) {
+    w.put32(g.type);
+    w.put16(g.x);
+    w.put16(g.y);
+    w.put16(g.width);
+    w.put16(g.height);
+  }
+  return true;
+}

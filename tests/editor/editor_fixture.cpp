@@ -1,0 +1,76 @@
+#include "editor_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "shell/general.h"
+#include "shell/menu_items.h"
+#include "shell/settings.h"
+
+void EditorTest::SetUp() {
+  General::areaSize = 20;
+  General::tileSize = 16;
+  General::startLayers = 4;
+  General::can_add_and_delete_layers = true;
+  General::scale = 3;
+  one_solids_layer = false;
+  draw_solids.clear();
+  use_filename_based_level_types = false;
+  command_line_level_type = 1;
+  my_tile_size = -1;
+  recent_files.clear();
+  enable_menu_items.clear();
+  disable_menu_items.clear();
+  editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
+}
+
+void EditorTest::TearDown() {
+  editor.reset();
+  dropSheets();
+  recent_files.clear();
+  enable_menu_items.clear();
+  disable_menu_items.clear();
+  draw_solids.clear();
+}
+
+ALLEGRO_BITMAP* EditorTest::addSheet(int width, int height) {
+  ALLEGRO_BITMAP* sheet = al_create_bitmap(width, height);
+  tileSheets.push_back(sheet);
+  return sheet;
+}
+
+void EditorTest::dropSheets() {
+  for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
+  tileSheets.clear();
+}
+
+void EditorTest::resizeMap(int width, int height, int layers) {
+  Access::numLayers(*editor) = layers;
+  ed().size(width, height);
+}
+
+MapTile EditorTest::tile(int number, int sheet, int tilesPerRow, bool solid) {
+  MapTile t = emptyTile();
+  t.number = static_cast<int16_t>(number);
+  t.sheet = static_cast<int16_t>(sheet);
+  t.x = static_cast<uint8_t>(number % tilesPerRow);
+  t.y = static_cast<uint8_t>(number / tilesPerRow);
+  t.solid = solid ? 1 : 0;
+  return t;
+}
+
+std::vector<uint8_t> EditorTest::readFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void EditorTest::writeFile(const std::string& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> EditorTest::boxTexts() const {
+  std::vector<std::string> out;
+  for (const UiCall& c : ui.boxes()) out.push_back(c.title + "|" + c.heading + "|" + c.text);
+  return out;
+}
