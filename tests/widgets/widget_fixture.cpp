@@ -102,6 +102,14 @@ std::vector<int> Raster::inkBox() const {
   return box;
 }
 
+int Raster::count(const std::string& colour, int x0, int y0, int x1, int y1) const {
+  int n = 0;
+  for (int py = y0; py <= y1; py++) {
+    for (int px = x0; px <= x1; px++) n += rgb(px, py) == colour ? 1 : 0;
+  }
+  return n;
+}
+
 void sendKey(ALLEGRO_EVENT_TYPE type, int keyCode) {
   ALLEGRO_EVENT event{};
   event.type = type;

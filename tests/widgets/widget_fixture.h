@@ -62,6 +62,8 @@ class Raster {
   // Bounding box of the pixels that are not the background: left, top, right, bottom
   // (inclusive); all -1 when there are none.
   std::vector<int> inkBox() const;
+  // Number of pixels of colour "r,g,b" in the box from (x0, y0) to (x1, y1), inclusive.
+  int count(const std::string& colour, int x0, int y0, int x1, int y1) const;
 
  private:
   ALLEGRO_BITMAP* bitmap;
