@@ -211,6 +211,19 @@ class T_Leveleditor : public T_Canvas {
  private:
   friend struct LevelEditorTestAccess;
 
+  // Hand-overs from the pointer and tool dispatch (input.cpp) to the features that own them.
+  // Cells are inside the map unless said otherwise.
+  void marquee_press(int cx, int cy);   // selection.cpp; the cell may lie outside the map
+  void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, tools 7 and 8
+  void wand_press(int cx, int cy);      // fill.cpp (with selection.cpp's add/subtract/new)
+  void start_fill(int tool, int x, int y, int layer);  // fill.cpp: use_tool for tools 6, 10
+  void clone_press();                   // macro_mover.cpp
+  void clone_drag();                    // macro_mover.cpp: a move while editing
+  void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
+  void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
+  void choose_mover();                  // macro_mover.cpp: the V key
+  void group_key(bool alt);             // macro_mover.cpp: the G key
+
   // model helpers
   // Makes `grid` the map (its layer count must be numLayers) with the bookkeeping that size()
   // gives a new grid: visibility, selection counters, histories.
