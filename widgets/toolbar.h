@@ -24,7 +24,8 @@ class T_ToolbarHost {
   virtual void screenshot() = 0;
 
  protected:
-  ~T_ToolbarHost() = default;
+  // Virtual so that implementations need not declare their own; the bar never deletes a host.
+  virtual ~T_ToolbarHost() = default;
 };
 
 // The button images, 64 by 64, drawn at 48 by 48. Loaded and released by the shell; null

@@ -1,5 +1,6 @@
 #include "widget_fixture.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "shell/general.h"
@@ -103,9 +104,19 @@ std::vector<int> Raster::inkBox() const {
 }
 
 int Raster::count(const std::string& colour, int x0, int y0, int x1, int y1) const {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  std::sscanf(colour.c_str(), "%d,%d,%d", &r, &g, &b);
   int n = 0;
   for (int py = y0; py <= y1; py++) {
-    for (int px = x0; px <= x1; px++) n += rgb(px, py) == colour ? 1 : 0;
+    for (int px = x0; px <= x1; px++) {
+      unsigned char pr = 0;
+      unsigned char pg = 0;
+      unsigned char pb = 0;
+      al_unmap_rgb(al_get_pixel(bitmap, px, py), &pr, &pg, &pb);
+      n += (pr == r && pg == g && pb == b) ? 1 : 0;
+    }
   }
   return n;
 }
