@@ -59,6 +59,12 @@ MapTile EditorTest::tile(int number, int sheet, int tilesPerRow, bool solid) {
   return t;
 }
 
+void EditorTest::chooseFormat(LEVEL_TYPE type) {
+  use_filename_based_level_types = false;
+  command_line_level_type = type;
+  my_tile_size = General::tileSize;
+}
+
 std::vector<uint8_t> EditorTest::readFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

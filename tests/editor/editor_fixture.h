@@ -51,6 +51,10 @@ struct LevelEditorTestAccess {
 using Access = LevelEditorTestAccess;
 
 class EditorTest : public ::testing::Test {
+ public:
+  // A record holding tile `number` on `sheet`, with the sheet position for `tilesPerRow`.
+  static MapTile tile(int number, int sheet, int tilesPerRow, bool solid = false);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -64,8 +68,8 @@ class EditorTest : public ::testing::Test {
   TileGrid& grid() { return Access::tiles(*editor); }
   // Replaces the map by an empty width x height x layers grid.
   void resizeMap(int width, int height, int layers);
-  // A record holding tile `number` on `sheet`, with the sheet position for `tilesPerRow`.
-  static MapTile tile(int number, int sheet, int tilesPerRow, bool solid = false);
+  // Makes every load and save use `type`, whatever the file name, and keeps the tile size.
+  static void chooseFormat(LEVEL_TYPE type);
 
   std::string path(const std::string& name) const { return dir.file(name); }
   static std::vector<uint8_t> readFile(const std::string& file);
