@@ -68,7 +68,7 @@ void WidgetTest::TearDown() {
 }
 
 Raster::Raster(int w, int h, ALLEGRO_COLOR bg)
-    : bitmap(al_create_bitmap(w, h)), previous(al_get_target_bitmap()), background(bg) {
+    : bitmap(al_create_bitmap(w, h)), previous(al_get_target_bitmap()) {
   al_set_target_bitmap(bitmap);
   al_clear_to_color(bg);
 }
@@ -88,12 +88,11 @@ std::string rgb(ALLEGRO_COLOR colour) {
 
 std::string Raster::rgb(int px, int py) const { return widgets_test::rgb(al_get_pixel(bitmap, px, py)); }
 
-std::vector<int> Raster::inkBox() const {
-  const std::string bg = widgets_test::rgb(background);
+std::vector<int> Raster::boxOf(const std::string& colour) const {
   std::vector<int> box = {-1, -1, -1, -1};
   for (int py = 0; py < al_get_bitmap_height(bitmap); py++) {
     for (int px = 0; px < al_get_bitmap_width(bitmap); px++) {
-      if (rgb(px, py) == bg) continue;
+      if (rgb(px, py) != colour) continue;
       if (box[0] < 0 || px < box[0]) box[0] = px;
       if (box[1] < 0) box[1] = py;
       if (px > box[2]) box[2] = px;

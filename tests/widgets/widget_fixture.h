@@ -49,7 +49,8 @@ class WidgetTest : public ::testing::Test {
   ScriptedUi ui;
 };
 
-// A memory bitmap that is the drawing target while the object lives, cleared to `background`.
+// A memory bitmap that is the drawing target while the object lives, cleared to a background
+// colour.
 class Raster {
  public:
   Raster(int w, int h, ALLEGRO_COLOR background);
@@ -59,16 +60,15 @@ class Raster {
 
   // "r,g,b" of a pixel, for readable failure messages.
   std::string rgb(int px, int py) const;
-  // Bounding box of the pixels that are not the background: left, top, right, bottom
-  // (inclusive); all -1 when there are none.
-  std::vector<int> inkBox() const;
+  // Bounding box of the pixels of colour "r,g,b": left, top, right, bottom (inclusive); all
+  // -1 when there are none.
+  std::vector<int> boxOf(const std::string& colour) const;
   // Number of pixels of colour "r,g,b" in the box from (x0, y0) to (x1, y1), inclusive.
   int count(const std::string& colour, int x0, int y0, int x1, int y1) const;
 
  private:
   ALLEGRO_BITMAP* bitmap;
   ALLEGRO_BITMAP* previous;
-  ALLEGRO_COLOR background;
 };
 
 // "r,g,b" of a colour as it lands in an 8-bit pixel.
