@@ -60,10 +60,11 @@ void T_Frame::draw(int ax, int ay) {
   al_draw_line(fx, fy + height - 0.5f, fx + width, fy + height - 0.5f, dark, 1);
 }
 
-// Rows start below the 28-pixel title strip, one per label line. Non-empty lines form tables:
-// every second row of a table is banded, each row has edges left and right; a table's first
-// row gets a rule above it and its last row a double rule below it (except on the label's
-// first and last lines). An empty line ends a table.
+// Rows start below the 28-pixel title strip, one per label line, while a whole row still fits
+// above the bottom. Runs of non-empty lines form tables: every second row of a table is
+// banded and each row has edges left and right; an empty line ends a table. Rules are drawn
+// only for lines 1 to n - 2: a black one above a table's first row, and a grey and a black one
+// below a row that is followed by an empty line.
 void T_Frame::drawTable(float fx, float fy, float lh) {
   const ALLEGRO_COLOR black = al_map_rgb(0, 0, 0);
   const ALLEGRO_COLOR grey = al_map_rgb(238, 238, 238);
