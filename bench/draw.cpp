@@ -44,10 +44,15 @@ struct Scene {
   T_Leveleditor* editor = nullptr;
   std::vector<Blit> blits;  // what the callback blits for the view, in its order
 
+  // Settings this scene changes, given back when it goes.
+  int savedTileSize = General::tileSize;
+  int savedScale = General::scale;
+  int savedStartLayers = General::startLayers;
+  std::vector<bool> savedDrawSolids = draw_solids;
+  std::vector<ALLEGRO_BITMAP*> savedSheets = tileSheets;
+
+  // The bench entry has installed the library with memory bitmaps as the default.
   Scene() {
-    if (!al_is_system_installed()) al_install_system(ALLEGRO_VERSION_INT, nullptr);
-    al_init_primitives_addon();
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
     General::tileSize = 16;
     General::scale = 1;
     General::startLayers = kLayers;
@@ -114,7 +119,11 @@ struct Scene {
     delete editor;
     delete selector;
     delete layers;
-    tileSheets.clear();
+    tileSheets = savedSheets;
+    draw_solids = savedDrawSolids;
+    General::tileSize = savedTileSize;
+    General::scale = savedScale;
+    General::startLayers = savedStartLayers;
     al_set_target_bitmap(nullptr);
     al_destroy_bitmap(target);
     al_destroy_bitmap(sheet);
