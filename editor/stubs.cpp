@@ -4,14 +4,6 @@
 
 TLV_Point mkpoint(int x, int y) { return TLV_Point{static_cast<float>(x), static_cast<float>(y)}; }
 
-// rows_layers.cpp
-void T_Leveleditor::insertRow(int) {}
-void T_Leveleditor::deleteRow(int) {}
-void T_Leveleditor::insertColumn(int) {}
-void T_Leveleditor::deleteColumn(int) {}
-void T_Leveleditor::insertLayer(int) {}
-void T_Leveleditor::deleteLayer(int) {}
-
 // fill.cpp
 void T_Leveleditor::fill(int, int, int, int, int, int, int, std::stack<TLV_Point>&, bool, bool,
                          int, int, int, int) {}
@@ -43,6 +35,5 @@ void T_Leveleditor::delete_marquee(bool, bool) {}
 bool T_Leveleditor::anchor_marquee(bool) { return false; }
 void T_Leveleditor::marquee_float_to_selection() {}
 
-// macro_mover.cpp
-void T_Leveleditor::record() { recording = !recording; }
-void T_Leveleditor::doMacro(int, int) {}
+// history.cpp (tools helper): temporary, until push_undo lands there.
+void T_Leveleditor::push_undo(bool) {}

@@ -1,0 +1,149 @@
+// Clone, macros, the layer mover and groups: the features that hang off the tool dispatch in
+// input.cpp. Nothing here pushes undo steps; the dispatch has done so where one is due.
+#include <algorithm>
+
+#include "editor/leveleditor.h"
+#include "shell/general.h"
+#include "widgets/tileselector.h"
+
+namespace {
+
+// v mod n in 0 .. n - 1, also for negative v.
+int wrap(int v, int n) { return ((v % n) + n) % n; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Clone
+
+void T_Leveleditor::clone_press() {
+  cloneStartX = cursorX;
+  cloneStartY = cursorY;
+  cloneSelX = 0;
+  cloneSelY = 0;
+  if (selector) selector->getSelected(&cloneSelX, &cloneSelY, nullptr, nullptr);
+}
+
+// Picks the sheet tile at the drag's offset from the press; the caller then writes it with
+// placeTile at the cursor.
+void T_Leveleditor::clone_drag() {
+  const int columns = tiles_per_row();
+  const int rows = tile_rows();
+  // A tool switch in the middle of a drag leaves no press to measure from; nor can anything
+  // be taken from a sheet without whole tiles.
+  if (cloneStartX < 0 || columns <= 0 || rows <= 0) return;
+  const int sourceColumn = wrap(cloneSelX + cursorX - cloneStartX, columns);
+  const int sourceRow = wrap(cloneSelY + cursorY - cloneStartY, rows);
+  if (selector) selector->setSelected(sourceColumn, sourceRow, 1, 1);
+  currentTile = sourceColumn + columns * sourceRow;
+}
+
+// ---------------------------------------------------------------------------------------
+// Macros
+
+void T_Leveleditor::record() {
+  // Stopping keeps the steps for replay; only a new start discards them.
+  if (!recording) {
+    macroOriginX = -1;
+    macroOriginY = -1;
+    macro.clear();
+  }
+  recording = !recording;
+}
+
+void T_Leveleditor::record_step(int x, int y, int tool, int number, int sheet) {
+  if (!recording) return;
+  if (macroOriginX == -1) {
+    macroOriginX = x;
+    macroOriginY = y;
+  }
+  _TilePlusPlus step{};
+  step.x = x - macroOriginX;
+  step.y = y - macroOriginY;
+  step.layer = currentLayer;
+  step.number = number;
+  step.sheet = sheet;
+  step.tool = tool;
+  step.selX = 0;
+  step.selY = 0;
+  step.selW = 1;
+  step.selH = 1;
+  if (selector) selector->getSelected(&step.selX, &step.selY, &step.selW, &step.selH);
+  macro.push_back(step);
+}
+
+// Each step goes to its own layer; modifiers (Shift for clear, Alt and Ctrl for fill) are
+// those held now, not when the step was recorded.
+void T_Leveleditor::doMacro(int x, int y) {
+  for (size_t i = 0; i < macro.size(); i++) {
+    const _TilePlusPlus step = macro[i];
+    const int column = x + step.x;
+    const int row = y + step.y;
+    if (!tiles.contains(column, row)) continue;
+    // A layer deleted since the recording has nothing to write to.
+    if (step.layer < 0 || step.layer >= numLayers) continue;
+    use_tool(step.tool, column, row, step.layer, step.number, step.sheet, step.selX, step.selY,
+             step.selW, step.selH);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Layer mover
+
+void T_Leveleditor::choose_mover() {
+  currentTool = 5;
+  moverSourceLayer = currentLayer;
+  moverDestLayer = -1;
+  movedCells.clear();
+}
+
+void T_Leveleditor::mover_step(int x, int y) {
+  if (moverDestLayer < 0 || moverDestLayer >= numLayers) return;
+  if (moverSourceLayer < 0 || moverSourceLayer >= numLayers) return;
+  const std::pair<int32_t, int32_t> cell{x, y};
+  if (std::find(movedCells.begin(), movedCells.end(), cell) != movedCells.end()) return;
+  MapTile& source = tiles.at(x, y, moverSourceLayer);
+  if (source.number == -1 || source.sheet == -1) return;
+
+  movedCells.push_back(cell);
+  MapTile& dest = tiles.at(x, y, moverDestLayer);
+  dest.number = source.number;
+  dest.x = source.x;
+  dest.y = source.y;
+  dest.sheet = source.sheet;
+  // With source == dest this empties the tile just written, as intended: the cell ends empty.
+  // Solid flags and the sheet position of the source stay.
+  source.number = -1;
+  source.sheet = -1;
+  changed = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Groups
+
+void T_Leveleditor::group_key(bool alt) {
+  if (!is_marquee_marked()) return;
+  changed = true;
+  // An empty bounding box (INT_MAX, INT_MAX, INT_MIN, INT_MIN) names no rectangle.
+  if (marqueeLeft > marqueeRight || marqueeTop > marqueeBottom) return;
+
+  Group rect{};
+  rect.type = groupType;
+  rect.layer = currentLayer;
+  rect.x = marqueeLeft;
+  rect.y = marqueeTop;
+  rect.width = marqueeRight - marqueeLeft + 1;
+  rect.height = marqueeBottom - marqueeTop + 1;
+  auto same = std::find_if(groups.begin(), groups.end(),
+                           [&rect](const Group& g) { return g.sameRectangle(rect); });
+
+  if (alt) {
+    if (same != groups.end()) groups.erase(same);
+    return;
+  }
+  if (groupType == 0) return;
+  if (same != groups.end())
+    same->type = groupType;
+  else
+    groups.push_back(rect);
+}
