@@ -217,6 +217,14 @@ class T_Leveleditor : public T_Canvas {
   void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, tools 7 and 8
   void wand_press(int cx, int cy);      // fill.cpp (with selection.cpp's add/subtract/new)
   void start_fill(int tool, int x, int y, int layer);  // fill.cpp: use_tool for tools 6, 10
+  // fill.cpp: the same with the pattern rectangle given (use_tool's own, which in a macro
+  // replay is the recorded one); the form above reads the tile selector.
+  void start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW, int selH);
+  // selection.cpp: the part the marquee and wand presses share: a press on a floating block,
+  // else the undo step and the start of an add, subtract or new selection (new clears the
+  // marks and stores the view offsets). The callers mark cells and set the bounding box.
+  enum class SelectionPress { DragBlock, Add, Subtract, New };
+  SelectionPress begin_selection_press(int cx, int cy);
   void clone_press();                   // macro_mover.cpp
   void clone_drag();                    // macro_mover.cpp: a move while editing
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
