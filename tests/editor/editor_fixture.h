@@ -41,6 +41,7 @@ struct LevelEditorTestAccess {
   static int32_t& floatX(T_Leveleditor& e) { return e.floatX; }
   static int32_t& floatY(T_Leveleditor& e) { return e.floatY; }
   static bool& clipboardFull(T_Leveleditor& e) { return e.clipboardFull; }
+  static bool& floatAllLayers(T_Leveleditor& e) { return e.floatAllLayers; }
   static std::deque<T_Leveleditor::Snapshot>& undoStack(T_Leveleditor& e) { return e.undoStack; }
   static std::deque<T_Leveleditor::Snapshot>& redoStack(T_Leveleditor& e) { return e.redoStack; }
   static std::string dialogPath(const T_Leveleditor& e) {
