@@ -1,18 +1,192 @@
 // The undo and redo history: whole snapshots of the editable state, at most 32 each way.
+//
+// A snapshot is a plain copy of the state, taken before an edit. Undo and redo never copy:
+// the snapshot being put back is exchanged with the live state, which leaves it holding
+// exactly the state that has to go onto the other stack, and the object itself moves there.
+// Only pushes copy, and they copy into storage that is already allocated and touched
+// whenever the history has some to give: the entry a full stack drops, or a spare left by
+// emptying a stack. New storage is made only while the stacks are still filling up, so the
+// history never holds more than 64 snapshots' worth of grids.
+#include <cstdint>
+#include <utility>
+
 #include "editor/leveleditor.h"
+#include "shell/general.h"
 #include "shell/menu_items.h"
+#include "widgets/combobox.h"
+
+namespace {
+
+constexpr size_t kMaxSteps = 32;
+
+void recycle(std::deque<T_Leveleditor::Snapshot>& stack,
+             std::vector<T_Leveleditor::Snapshot>& spares) {
+  for (T_Leveleditor::Snapshot& s : stack) spares.push_back(std::move(s));
+  stack.clear();
+}
+
+// Puts a whole snapshot object on top of `stack`; an entry pushed off by the limit keeps its
+// storage as a spare.
+void push_moved(std::deque<T_Leveleditor::Snapshot>& stack,
+                std::vector<T_Leveleditor::Snapshot>& spares, T_Leveleditor::Snapshot&& s) {
+  stack.push_back(std::move(s));
+  if (stack.size() > kMaxSteps) {
+    spares.push_back(std::move(stack.front()));
+    stack.pop_front();
+  }
+}
+
+}  // namespace
+
+T_Leveleditor::Snapshot& T_Leveleditor::newest_entry(std::deque<Snapshot>& stack) {
+  if (stack.size() >= kMaxSteps) {
+    // The oldest entry falls off the limit; its storage takes the new snapshot.
+    Snapshot oldest = std::move(stack.front());
+    stack.pop_front();
+    stack.push_back(std::move(oldest));
+  } else if (!spareSnapshots.empty()) {
+    stack.push_back(std::move(spareSnapshots.back()));
+    spareSnapshots.pop_back();
+  } else {
+    stack.emplace_back();
+  }
+  return stack.back();
+}
+
+void T_Leveleditor::take_snapshot(Snapshot& s) const {
+  s.tiles = tiles;
+  s.groups = groups;
+  Marquee& m = s.marquee;
+  m.left = marqueeLeft;
+  m.top = marqueeTop;
+  m.right = marqueeRight;
+  m.bottom = marqueeBottom;
+  m.marked = marqueeMarked;
+  m.clipboardFull = clipboardFull;
+  m.block = floatTiles;
+  m.allLayers = floatAllLayers;
+  m.floating = floating;
+  m.floatX = floatX;
+  m.floatY = floatY;
+  m.floatDragging = floatDragging ? 1 : 0;
+  m.floatLastX = floatLastX;
+  m.floatLastY = floatLastY;
+  m.snapshot = snapshot;
+  m.startX = marqueeStartX;
+  m.startY = marqueeStartY;
+  m.lastX = marqueeLastX;
+  m.lastY = marqueeLastY;
+  s.drawSolids = draw_solids;
+  s.layerVisible = layerVisible;
+  s.changed = changed;
+  s.currentLayer = currentLayer;
+  s.selectedCount = selectedCount;
+  s.selectedInColumn = selectedInColumn;
+  s.selectedInRow = selectedInRow;
+}
+
+void T_Leveleditor::exchange_snapshot(Snapshot& s) {
+  using std::swap;
+  swap(tiles, s.tiles);
+  swap(groups, s.groups);
+  Marquee& m = s.marquee;
+  swap(marqueeLeft, m.left);
+  swap(marqueeTop, m.top);
+  swap(marqueeRight, m.right);
+  swap(marqueeBottom, m.bottom);
+  swap(marqueeMarked, m.marked);
+  swap(clipboardFull, m.clipboardFull);
+  swap(floatTiles, m.block);
+  swap(floatAllLayers, m.allLayers);
+  swap(floating, m.floating);
+  swap(floatX, m.floatX);
+  swap(floatY, m.floatY);
+  const bool dragging = m.floatDragging != 0;
+  m.floatDragging = floatDragging ? 1 : 0;
+  floatDragging = dragging;
+  swap(floatLastX, m.floatLastX);
+  swap(floatLastY, m.floatLastY);
+  swap(snapshot, m.snapshot);
+  swap(marqueeStartX, m.startX);
+  swap(marqueeStartY, m.startY);
+  swap(marqueeLastX, m.lastX);
+  swap(marqueeLastY, m.lastY);
+  swap(draw_solids, s.drawSolids);
+  swap(layerVisible, s.layerVisible);
+  swap(changed, s.changed);
+  swap(currentLayer, s.currentLayer);
+  swap(selectedCount, s.selectedCount);
+  swap(selectedInColumn, s.selectedInColumn);
+  swap(selectedInRow, s.selectedInRow);
+}
+
+void T_Leveleditor::after_restore() {
+  numLayers = tiles.layers();
+  if (layerCombo) {
+    layerCombo->setNumItems(numLayers);
+    layerCombo->setSelected(currentLayer);
+  }
+  if (clipboardFull)
+    enable_paste_menu_item();
+  else
+    disable_paste_menu_item();
+  if (selectedCount > 0)
+    enable_selection_menu_items();
+  else
+    disable_selection_menu_items();
+  if (static_cast<int64_t>(selectedCount) == static_cast<int64_t>(getWidth()) * getHeight())
+    disable_select_all_menu_item();
+  else
+    enable_select_all_menu_item();
+}
+
+void T_Leveleditor::push_undo(bool clearRedo) {
+  if (clearRedo) empty_redoes();
+  take_snapshot(newest_entry(undoStack));
+  enable_undo_menu_item();
+}
+
+void T_Leveleditor::push_redo() {
+  take_snapshot(newest_entry(redoStack));
+  enable_redo_menu_item();
+}
+
+void T_Leveleditor::doUndo() {
+  if (undoStack.empty()) return;
+  Snapshot restored = std::move(undoStack.back());
+  undoStack.pop_back();
+  exchange_snapshot(restored);
+  // `restored` now holds the state from before the undo: it is the redo step.
+  push_moved(redoStack, spareSnapshots, std::move(restored));
+  after_restore();
+  enable_redo_menu_item();
+  if (undoStack.empty()) disable_undo_menu_item();
+}
+
+void T_Leveleditor::doRedo() {
+  if (redoStack.empty()) return;
+  Snapshot restored = std::move(redoStack.back());
+  redoStack.pop_back();
+  exchange_snapshot(restored);
+  push_moved(undoStack, spareSnapshots, std::move(restored));
+  after_restore();
+  enable_undo_menu_item();
+  if (redoStack.empty()) disable_redo_menu_item();
+}
 
 void T_Leveleditor::empty_undoes() {
   disable_undo_menu_item();
-  undoStack.clear();
+  recycle(undoStack, spareSnapshots);
 }
 
 void T_Leveleditor::empty_redoes() {
   disable_redo_menu_item();
-  redoStack.clear();
+  recycle(redoStack, spareSnapshots);
 }
 
 void T_Leveleditor::clear_undoes_redoes() {
   empty_undoes();
   empty_redoes();
+  // A new map, a load or a resize: the old map's storage is not worth keeping.
+  spareSnapshots.clear();
 }

@@ -1,38 +1,391 @@
 // Tools, pointer and key handling, and writing one cell.
+//
+// Pointer positions arrive in content pixels of the map view (scroll offset included); a
+// cell is (x / tileSize / scale, y / tileSize / scale). Modifier keys are read from the
+// toolkit's key state when an event is handled, never from the event.
+#include <allegro5/allegro.h>
+
 #include <algorithm>
 
 #include "editor/leveleditor.h"
+#include "shell/general.h"
+#include "shell/shell.h"
+#include "vela/vela.h"
+#include "widgets/combobox.h"
+#include "widgets/tileselector.h"
 
 namespace {
+
+enum Tool : int {
+  kPencil = 0,
+  kClear = 1,
+  kSolids = 2,
+  kMacro = 3,
+  kClone = 4,
+  kLayerMover = 5,
+  kFill = 6,
+  kMarquee = 7,
+  kMagicWand = 8,
+  kFillVisible = 10,  // the fill with the right button; never the current tool
+};
 
 const char* const kToolNames[] = {"Pencil", "Clear",       "Solids", "Macro",     "Clone",
                                   "Layer Mover", "Fill", "Marquee", "Magic Wand"};
 
+bool ctrlHeld() { return vela::isKeyDown(ALLEGRO_KEY_LCTRL) || vela::isKeyDown(ALLEGRO_KEY_RCTRL); }
+bool shiftHeld() {
+  return vela::isKeyDown(ALLEGRO_KEY_LSHIFT) || vela::isKeyDown(ALLEGRO_KEY_RSHIFT);
+}
+bool altHeld() { return vela::isKeyDown(ALLEGRO_KEY_ALT) || vela::isKeyDown(ALLEGRO_KEY_ALTGR); }
+
+int cellOf(int pixel) { return pixel / General::tileSize / General::scale; }
+
+// The tile selector's normalised rectangle; one tile at the sheet's origin without a
+// selector (an editor built without the window).
+struct SheetRect {
+  int x = 0, y = 0, w = 1, h = 1;
+  bool block() const { return w > 1 || h > 1; }
+};
+SheetRect rectOf(const T_Tileselector* selector) {
+  SheetRect r;
+  if (selector) selector->getSelected(&r.x, &r.y, &r.w, &r.h);
+  return r;
+}
+
+void closeLayerChooser() {
+  if (layerCombo) layerCombo->close_combo();
+}
+
+void setEmpty(MapTile& t) {
+  t.number = -1;
+  t.x = 255;
+  t.y = 255;
+  t.sheet = -1;
+}
+
 }  // namespace
 
-void T_Leveleditor::keyDown(int) {}
-void T_Leveleditor::mouseMove(int, int, int, int) {}
-void T_Leveleditor::mouseDown(int, int, int, int, int) {}
-void T_Leveleditor::mouseUp(int, int, int, int, int) {}
+// ---------------------------------------------------------------------------------------
+// Pointer
+
+void T_Leveleditor::mouseDown(int x, int y, int, int, int button) {
+  rightButton = button == 2;
+  if (tileSheets.empty() || (button != 1 && button != 2) || x < 0) return;
+  if (rightButton && currentTool != kMagicWand && currentTool != kFill && currentTool != kPencil)
+    return;
+
+  const int cx = cellOf(x);
+  const int cy = cellOf(y);
+  if (currentTool == kMarquee) {
+    marquee_press(cx, cy);
+    return;
+  }
+  if (currentTool == kMagicWand) {
+    if (tiles.contains(cx, cy)) wand_press(cx, cy);
+    return;
+  }
+
+  if (currentTool == kPencil && rightButton) {
+    // Pick the topmost visible tile of the cell into the tile selector; no edit.
+    if (!tiles.contains(cx, cy) || !selector) return;
+    for (int layer = numLayers - 1; layer >= 0; layer--) {
+      const MapTile& t = tiles.at(cx, cy, layer);
+      if (isVisible(layer) && t.number >= 0) {
+        selector->setSelected(t.x, t.y, 1, 1);
+        return;
+      }
+    }
+    return;
+  }
+
+  // A press outside the map still begins the edit: the drag writes once it enters the map.
+  push_undo(true);
+  if (currentTool == kClone) clone_press();
+  if (currentTool == kSolids) lastSolidX = lastSolidY = -1;
+  if (currentTool == kPencil && rectOf(selector).block()) {
+    bigPencilX = cx;
+    bigPencilY = cy;
+    do_big_pencil(cx, cy);
+  } else {
+    placeTile(cx, cy, rightButton);
+    editing = true;
+  }
+}
+
+void T_Leveleditor::mouseMove(int x, int y, int, int) {
+  if (x < 0) {
+    cursorX = cursorY = -1;
+    return;
+  }
+  cursorX = cellOf(x);
+  cursorY = cellOf(y);
+  if (!tiles.contains(cursorX, cursorY) || !editing) return;
+
+  if (currentTool == kMarquee || currentTool == kMagicWand) {
+    selection_drag(cursorX, cursorY);
+    return;
+  }
+  if (currentTool == kPencil && rectOf(selector).block()) {
+    if (cursorX != bigPencilX || cursorY != bigPencilY) {
+      bigPencilX = cursorX;
+      bigPencilY = cursorY;
+      do_big_pencil(cursorX, cursorY);
+    }
+  } else if (currentTool == kClone) {
+    clone_drag();
+  }
+  // Every move event, also one within the same cell: fill, clear and macro drags repeat.
+  placeTile(cursorX, cursorY, rightButton);
+}
+
+void T_Leveleditor::mouseUp(int, int, int, int, int) {
+  if (editing) empty_redoes();
+  editing = false;
+  floatDragging = false;
+  cloneStartX = -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tools
 
 const char* T_Leveleditor::getTool() const {
   constexpr int count = static_cast<int>(sizeof(kToolNames) / sizeof(kToolNames[0]));
   return currentTool >= 0 && currentTool < count ? kToolNames[currentTool] : "?";
 }
 
-void T_Leveleditor::placeTile(int, int, bool) {}
-void T_Leveleditor::use_tool(int, int, int, int, int, int, int, int, int, int) {}
-void T_Leveleditor::do_big_pencil(int, int) {}
+void T_Leveleditor::placeTile(int x, int y, bool right) {
+  if (!tiles.contains(x, y)) return;
+  if (currentTool == kMacro) {
+    doMacro(x, y);
+    return;
+  }
+  const int tool = currentTool == kFill && right ? kFillVisible : currentTool;
+  const SheetRect r = rectOf(selector);
+  use_tool(tool, x, y, currentLayer, currentTile, currentSheet, r.x, r.y, r.w, r.h);
+  if (recording) record_step(x, y, tool, currentTile, currentSheet);
+}
+
+// The cell is inside the map. `layer` may be one a macro step recorded and that no longer
+// exists; tools that write that layer then do nothing.
+void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int sheet, int selX,
+                             int selY, int selW, int selH) {
+  const bool layerExists = layer >= 0 && layer < tiles.layers();
+  switch (tool) {
+    case kPencil:
+    case kClone: {
+      const int perRow = tiles_per_row();
+      if (perRow <= 0 || !layerExists) return;
+      const int column = number % perRow;
+      const int row = number / perRow;
+      if (column < 0 || row < 0 || row >= tile_rows() || blank.at(row, column, sheet)) return;
+      MapTile& t = tiles.at(x, y, layer);
+      t.number = static_cast<int16_t>(number);
+      t.x = static_cast<uint8_t>(column);
+      t.y = static_cast<uint8_t>(row);
+      t.sheet = static_cast<int16_t>(sheet);
+      changed = true;
+      return;
+    }
+    case kClear:
+      if (shiftHeld()) {
+        for (int k = 0; k < tiles.layers(); k++) setEmpty(tiles.at(x, y, k));
+      } else {
+        if (!layerExists) return;
+        setEmpty(tiles.at(x, y, layer));
+      }
+      changed = true;
+      return;
+    case kSolids: {
+      if (x == lastSolidX && y == lastSolidY) return;
+      const int solidsLayer = one_solids_layer ? 0 : layer;
+      if (solidsLayer < 0 || solidsLayer >= tiles.layers()) return;
+      MapTile& t = tiles.at(x, y, solidsLayer);
+      t.solid = t.solid ? 0 : 1;
+      lastSolidX = x;
+      lastSolidY = y;
+      changed = true;
+      return;
+    }
+    case kLayerMover:
+      mover_step(x, y);
+      return;
+    case kFill:
+    case kFillVisible:
+      if (layerExists) start_fill(tool, x, y, layer, selX, selY, selW, selH);
+      return;
+    default:
+      return;
+  }
+}
+
+void T_Leveleditor::do_big_pencil(int x, int y) {
+  const SheetRect r = rectOf(selector);
+  const int perRow = tiles_per_row();
+  for (int i = 0; i < r.h; i++) {
+    for (int j = 0; j < r.w; j++) {
+      if (!tiles.contains(x + j, y + i)) continue;
+      // Past the sheet's right edge the numbers run on into the following sheet rows.
+      const int number = (r.x + j) + perRow * (r.y + i);
+      use_tool(currentTool, x + j, y + i, currentLayer, number, currentSheet, r.x, r.y, r.w, r.h);
+      if (recording) record_step(x + j, y + i, currentTool, number, currentSheet);
+    }
+  }
+  editing = true;
+}
 
 bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bool* solid,
                             bool* moved) {
   MapTile t = emptyTile();
   if (tiles.contains(x, y) && layer >= 0 && layer < tiles.layers()) t = tiles.at(x, y, layer);
+
+  const int bx = x - floatX;
+  const int by = y - floatY;
+  if (floating && (layer == currentLayer || floatAllLayers) && bx >= 0 && by >= 0 &&
+      bx < floatTiles.width() && by < floatTiles.height()) {
+    const int k = floatAllLayers ? layer : 0;
+    if (k >= 0 && k < floatTiles.entryCount(bx, by)) {
+      const MapTile& entry = floatTiles.entry(bx, by, k);
+      if (entry.number >= 0)
+        t = entry;
+      else
+        t.solid = entry.solid;
+    }
+  }
+
   if (number) *number = t.number;
   if (sheet) *sheet = t.sheet;
   if (solid) *solid = t.solid != 0;
-  *moved = currentTool == 5 && moverDestLayer == layer &&
+  *moved = currentTool == kLayerMover && moverDestLayer == layer &&
            std::find(movedCells.begin(), movedCells.end(), std::make_pair(x, y)) !=
                movedCells.end();
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void T_Leveleditor::keyDown(int keyCode) {
+  const bool ctrl = ctrlHeld();
+  const bool shift = shiftHeld();
+  const bool alt = altHeld();
+  const bool cursorValid = tiles.contains(cursorX, cursorY);
+  const bool wasMover = currentTool == kLayerMover;
+
+  if (keyCode == ALLEGRO_KEY_I && ctrl && shift) invertSelection();
+  if (keyCode == ALLEGRO_KEY_A && ctrl) selectAll();
+  if (keyCode == ALLEGRO_KEY_D && ctrl) anchor_marquee(false);
+
+  // Only the rows of the first key that matches count; the Ctrl+C / Ctrl+X pair matches only
+  // with Ctrl, so C and X alone reach their own rows further down.
+  switch (keyCode) {
+    case ALLEGRO_KEY_S:
+      if (ctrl) {
+        save(shift);
+        setTitle();
+        if (queue) al_flush_event_queue(queue);
+      } else {
+        currentTool = kSolids;
+      }
+      break;
+    case ALLEGRO_KEY_Z:
+      if (ctrl) {
+        doUndo();
+        closeLayerChooser();
+      }
+      break;
+    case ALLEGRO_KEY_Y:
+      if (ctrl) {
+        doRedo();
+        closeLayerChooser();
+      } else if (alt && cursorValid) {
+        deleteRow(cursorY);
+      }
+      break;
+    case ALLEGRO_KEY_T:
+      if (!ctrl) toggleLayerVisibility(currentLayer);
+      break;
+    case ALLEGRO_KEY_UP:
+      if (ctrl) {
+        if (cursorValid) insertRow(cursorY);
+      } else if (alt && General::can_add_and_delete_layers) {
+        insertLayer(currentLayer);
+        closeLayerChooser();
+      }
+      break;
+    case ALLEGRO_KEY_DOWN:
+      if (ctrl) {
+        if (cursorValid) insertRow(cursorY == getHeight() - 1 ? -1 : cursorY + 1);
+      } else if (alt && General::can_add_and_delete_layers) {
+        insertLayer(currentLayer == numLayers - 1 ? -1 : currentLayer + 1);
+        closeLayerChooser();
+      }
+      break;
+    case ALLEGRO_KEY_R:
+      record();
+      break;
+    case ALLEGRO_KEY_DELETE: {
+      const bool wasFloating = floating;
+      if (wasFloating) marquee_float_to_selection();
+      delete_marquee(shift, !wasFloating);
+      break;
+    }
+    case ALLEGRO_KEY_LEFT:
+      if (ctrl && cursorValid) insertColumn(cursorX);
+      break;
+    case ALLEGRO_KEY_RIGHT:
+      if (ctrl && cursorValid) insertColumn(cursorX == getWidth() - 1 ? -1 : cursorX + 1);
+      break;
+    case ALLEGRO_KEY_X:
+      if (ctrl)
+        copy_cut(keyCode, shift);
+      else if (alt && cursorValid)
+        deleteColumn(cursorX);
+      break;
+    case ALLEGRO_KEY_C:
+      if (ctrl)
+        copy_cut(keyCode, shift);
+      else
+        currentTool = kClear;
+      break;
+    case ALLEGRO_KEY_P:
+      currentTool = kPencil;
+      break;
+    case ALLEGRO_KEY_Q:
+      currentTool = kMarquee;
+      break;
+    case ALLEGRO_KEY_W:
+      currentTool = kMagicWand;
+      break;
+    case ALLEGRO_KEY_M:
+      currentTool = kMacro;
+      break;
+    case ALLEGRO_KEY_F:
+      currentTool = kFill;
+      break;
+    case ALLEGRO_KEY_K:
+      // Not before the pointer has been over the editor once.
+      if (cursorX >= 0) currentTool = kClone;
+      break;
+    case ALLEGRO_KEY_V:
+      if (ctrl) {
+        paste();
+      } else {
+        currentTool = kLayerMover;
+        choose_mover();
+      }
+      break;
+    case ALLEGRO_KEY_L:
+      if (alt && General::can_add_and_delete_layers) {
+        deleteLayer(currentLayer);
+        closeLayerChooser();
+      }
+      break;
+    case ALLEGRO_KEY_G:
+      if (is_marquee_marked()) group_key(alt);
+      break;
+    default:
+      break;
+  }
+
+  if (wasMover && currentTool != kLayerMover) movedCells.clear();
 }

@@ -74,6 +74,9 @@ class T_Leveleditor : public T_Canvas {
     Marquee() = default;
     Marquee(const Marquee&) = default;
     Marquee& operator=(const Marquee&) = default;
+    // Moving hands the grids over; the history moves snapshots between its stacks.
+    Marquee(Marquee&&) = default;
+    Marquee& operator=(Marquee&&) = default;
     ~Marquee() = default;
   };
 
@@ -232,6 +235,16 @@ class T_Leveleditor : public T_Canvas {
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
 
+  // history helpers (history.cpp)
+  // Makes room for a new newest entry of `stack` and returns it, reusing the storage of the
+  // entry dropped by the step limit or of a spare snapshot where there is one.
+  Snapshot& newest_entry(std::deque<Snapshot>& stack);
+  void take_snapshot(Snapshot& s) const;
+  // Exchanges every part a snapshot holds with the editor's state.
+  void exchange_snapshot(Snapshot& s);
+  // What follows putting a snapshot back: layer count, layer chooser and menu items.
+  void after_restore();
+
   // model helpers
   // Makes `grid` the map (its layer count must be numLayers) with the bookkeeping that size()
   // gives a new grid: visibility, selection counters, histories.
@@ -264,6 +277,9 @@ class T_Leveleditor : public T_Canvas {
   // history
   std::deque<Snapshot> undoStack;
   std::deque<Snapshot> redoStack;
+  // Snapshots taken off the stacks whose storage the next pushes reuse. Together with the
+  // two stacks never more than twice the step limit; released by clear_undoes_redoes().
+  std::vector<Snapshot> spareSnapshots;
 
   // tools
   int currentTool = 0;

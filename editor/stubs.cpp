@@ -34,6 +34,3 @@ void T_Leveleditor::paste() {}
 void T_Leveleditor::delete_marquee(bool, bool) {}
 bool T_Leveleditor::anchor_marquee(bool) { return false; }
 void T_Leveleditor::marquee_float_to_selection() {}
-
-// history.cpp (tools helper): temporary, until push_undo lands there.
-void T_Leveleditor::push_undo(bool) {}
