@@ -3,8 +3,16 @@
 // Outline segments are in content pixels at the current scale (scroll offset not applied).
 // A top edge lies one pixel below its cell's top, a left edge one pixel right of its cell's
 // left; right and bottom edges lie on the cell's border.
+#include <allegro5/allegro.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "editor/leveleditor.h"
 #include "shell/general.h"
+#include "shell/menu_items.h"
+#include "vela/vela.h"
+#include "widgets/scrollpane.h"
 
 namespace {
 
@@ -48,4 +56,426 @@ std::vector<T_Leveleditor::Segment> T_Leveleditor::get_floating_bounds(int, int,
                                                                        int) const {
   return outline(floatTiles.width(), floatTiles.height(), floatX, floatY,
                  [this](int j, int i) { return floatTiles.entryCount(j, i) > 0; });
+}
+
+// ---------------------------------------------------------------------------------------
+// Marks and counters
+
+namespace {
+
+bool shiftHeld() {
+  return vela::isKeyDown(ALLEGRO_KEY_LSHIFT) || vela::isKeyDown(ALLEGRO_KEY_RSHIFT);
+}
+bool altHeld() { return vela::isKeyDown(ALLEGRO_KEY_ALT) || vela::isKeyDown(ALLEGRO_KEY_ALTGR); }
+
+// The level scroll pane the editor sits in, or null outside one (tests, tools).
+const T_Scrollpane* paneOf(const vela::VelaWidget* editor) {
+  return dynamic_cast<const T_Scrollpane*>(editor->getParent());
+}
+
+}  // namespace
+
+void T_Leveleditor::sel(int x, int y) {
+  MapTile& t = tiles.at(x, y, 0);
+  if ((t.flags & TILE_SELECTED) == 0) {
+    t.flags |= TILE_SELECTED;
+    ++selectedCount;
+    ++selectedInColumn[x];
+    ++selectedInRow[y];
+  }
+  enable_selection_menu_items();
+  if (static_cast<int64_t>(selectedCount) == static_cast<int64_t>(getWidth()) * getHeight())
+    disable_select_all_menu_item();
+}
+
+void T_Leveleditor::unsel(int x, int y) {
+  MapTile& t = tiles.at(x, y, 0);
+  if ((t.flags & TILE_SELECTED) != 0) {
+    t.flags &= static_cast<uint8_t>(~TILE_SELECTED);
+    --selectedCount;
+    --selectedInColumn[x];
+    --selectedInRow[y];
+  }
+  enable_select_all_menu_item();
+  if (selectedCount == 0) disable_selection_menu_items();
+}
+
+void T_Leveleditor::unmark(std::pair<int, int> cell) {
+  marqueeLeft = marqueeTop = INT_MAX;
+  marqueeRight = marqueeBottom = INT_MIN;
+  if (tiles.layers() == 0) return;
+  for (int r = 0; r < getHeight(); ++r) {
+    for (int c = 0; c < getWidth(); ++c) {
+      if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0 || std::make_pair(c, r) == cell)
+        continue;
+      marqueeLeft = std::min(marqueeLeft, c);
+      marqueeRight = std::max(marqueeRight, c);
+      marqueeTop = std::min(marqueeTop, r);
+      marqueeBottom = std::max(marqueeBottom, r);
+    }
+  }
+}
+
+// Unmarks every cell. Clearing the marks directly and zeroing the counts leaves the same
+// marks, counts and menu requests as an unsel of each cell would, at a fraction of the
+// requests: those requests are idempotent, and after the last cell they come to exactly the
+// ones made here.
+void T_Leveleditor::selectNone() {
+  disable_selection_menu_items();
+  enable_select_all_menu_item();
+  if (tiles.layers() > 0) {
+    for (int r = 0; r < getHeight(); ++r)
+      for (int c = 0; c < getWidth(); ++c)
+        tiles.at(c, r, 0).flags &= static_cast<uint8_t>(~TILE_SELECTED);
+  }
+  selectedCount = 0;
+  std::fill(selectedInColumn.begin(), selectedInColumn.end(), 0);
+  std::fill(selectedInRow.begin(), selectedInRow.end(), 0);
+}
+
+void T_Leveleditor::selectAll() {
+  if (currentTool != 7 && currentTool != 8) currentTool = 7;
+  if (floating)
+    marquee_float_to_selection();
+  else
+    push_undo(true);
+  if (const T_Scrollpane* pane = paneOf(this)) {
+    viewOffsetX = static_cast<float>(pane->getOffsetX());
+    viewOffsetY = static_cast<float>(pane->getOffsetY());
+  } else {
+    viewOffsetX = viewOffsetY = 0;
+  }
+  marqueeLeft = 0;
+  marqueeTop = 0;
+  marqueeRight = getWidth() - 1;
+  marqueeBottom = getHeight() - 1;
+  selectNone();
+  snapshot = tiles;
+  for (int r = 0; r < getHeight(); ++r)
+    for (int c = 0; c < getWidth(); ++c) sel(c, r);
+  marqueeMarked = true;
+  enable_selection_menu_items();
+  disable_select_all_menu_item();
+}
+
+void T_Leveleditor::invertSelection() {
+  if (!marqueeMarked && !floating) {
+    selectAll();
+    return;
+  }
+  if (floating)
+    marquee_float_to_selection();
+  else
+    push_undo(true);
+  std::vector<uint8_t> wasMarked(static_cast<size_t>(getWidth()) * getHeight(), 0);
+  for (int r = 0; r < getHeight(); ++r)
+    for (int c = 0; c < getWidth(); ++c)
+      wasMarked[static_cast<size_t>(r) * getWidth() + c] =
+          (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0;
+  selectNone();
+  snapshot = tiles;
+  for (int r = 0; r < getHeight(); ++r)
+    for (int c = 0; c < getWidth(); ++c)
+      if (!wasMarked[static_cast<size_t>(r) * getWidth() + c]) sel(c, r);
+  // No cell is excluded: unmark of a cell outside the map is the box of every marked cell.
+  unmark({-1, -1});
+}
+
+void T_Leveleditor::get_marquee(int* x1, int* y1, int* x2, int* y2) const {
+  // The empty marker has max + 1 = INT_MAX + 1: computed in 64 bits and wrapped to INT_MIN,
+  // so the end is INT_MIN and the range [0, INT_MIN) holds no cell.
+  auto end = [](int32_t a, int32_t b, int limit) {
+    int64_t e = static_cast<int64_t>(std::max(a, b)) + 1;
+    int32_t wrapped = e > INT_MAX ? INT_MIN : static_cast<int32_t>(e);
+    return std::min(limit, wrapped);
+  };
+  if (x1) *x1 = std::max(0, std::min(marqueeLeft, marqueeRight));
+  if (y1) *y1 = std::max(0, std::min(marqueeTop, marqueeBottom));
+  if (x2) *x2 = end(marqueeLeft, marqueeRight, getWidth());
+  if (y2) *y2 = end(marqueeTop, marqueeBottom, getHeight());
+}
+
+void T_Leveleditor::get_marquee_float_xy(int* x, int* y) const {
+  if (x) *x = floatX;
+  if (y) *y = floatY;
+}
+
+// ---------------------------------------------------------------------------------------
+// Marquee press and drag
+
+T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int cy) {
+  const bool shift = shiftHeld();
+  const bool alt = altHeld();
+  if (floating && !shift && !alt) {
+    const int bx = cx - floatX;
+    const int by = cy - floatY;
+    if (bx >= 0 && by >= 0 && bx < floatTiles.width() && by < floatTiles.height() &&
+        floatTiles.entryCount(bx, by) > 0) {
+      push_undo(true);
+      floatDragging = true;
+      floatLastX = cx;
+      floatLastY = cy;
+      return SelectionPress::DragBlock;
+    }
+    anchor_marquee(false);
+  }
+  const bool existing = marqueeMarked || floating;
+  if (existing && (shift || alt)) {
+    if (floating)
+      marquee_float_to_selection();
+    else
+      push_undo(true);
+    return shift ? SelectionPress::Add : SelectionPress::Subtract;
+  }
+  push_undo(true);
+  if (const T_Scrollpane* pane = paneOf(this)) {
+    viewOffsetX = static_cast<float>(pane->getOffsetX());
+    viewOffsetY = static_cast<float>(pane->getOffsetY());
+  } else {
+    viewOffsetX = viewOffsetY = 0;
+  }
+  selectNone();
+  return SelectionPress::New;
+}
+
+void T_Leveleditor::marquee_press(int cx, int cy) {
+  if (!tiles.contains(cx, cy)) return;
+  const SelectionPress press = begin_selection_press(cx, cy);
+  switch (press) {
+    case SelectionPress::DragBlock:
+      break;
+    case SelectionPress::Add:
+      snapshot = tiles;
+      sel(cx, cy);
+      marqueeLeft = std::min(marqueeLeft, cx);
+      marqueeTop = std::min(marqueeTop, cy);
+      marqueeRight = std::max(marqueeRight, cx);
+      marqueeBottom = std::max(marqueeBottom, cy);
+      break;
+    case SelectionPress::Subtract:
+      snapshot = tiles;
+      unsel(cx, cy);
+      unmark({cx, cy});
+      break;
+    case SelectionPress::New:
+      marqueeLeft = marqueeRight = cx;
+      marqueeTop = marqueeBottom = cy;
+      snapshot = tiles;
+      sel(cx, cy);
+      break;
+  }
+  if (press != SelectionPress::DragBlock) {
+    marqueeStartX = marqueeLastX = cx;
+    marqueeStartY = marqueeLastY = cy;
+  }
+  editing = true;
+  marqueeMarked = true;
+}
+
+void T_Leveleditor::selection_drag(int cx, int cy) {
+  if (floatDragging) {
+    floatX += cx - floatLastX;
+    floatY += cy - floatLastY;
+    floatLastX = cx;
+    floatLastY = cy;
+    return;
+  }
+  if (currentTool != 7 || !tiles.contains(cx, cy)) return;
+  if (cx == marqueeLastX && cy == marqueeLastY) return;
+
+  const bool alt = altHeld();
+  // A cell the snapshot does not cover (the map changed shape since the press) counts as
+  // unmarked before the drag.
+  auto markedBefore = [this](int c, int r) {
+    return snapshot.contains(c, r) && snapshot.layers() > 0 &&
+           (snapshot.at(c, r, 0).flags & TILE_SELECTED) != 0;
+  };
+  auto markedNow = [this](int c, int r) { return (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0; };
+
+  const int oldX = marqueeLastX;
+  const int oldY = marqueeLastY;
+  marqueeLastX = cx;
+  marqueeLastY = cy;
+
+  // The previous rectangle lies inside the map: both of its corners were cells of it.
+  for (int r = std::min(marqueeStartY, oldY); r <= std::max(marqueeStartY, oldY); ++r) {
+    for (int c = std::min(marqueeStartX, oldX); c <= std::max(marqueeStartX, oldX); ++c) {
+      if (!tiles.contains(c, r)) continue;
+      if (alt) {
+        if (markedBefore(c, r)) sel(c, r);
+      } else if (markedNow(c, r) && !markedBefore(c, r)) {
+        unsel(c, r);
+      }
+    }
+  }
+  for (int r = std::min(marqueeStartY, cy); r <= std::max(marqueeStartY, cy); ++r) {
+    for (int c = std::min(marqueeStartX, cx); c <= std::max(marqueeStartX, cx); ++c) {
+      if (!tiles.contains(c, r)) continue;
+      if (alt)
+        unsel(c, r);
+      else
+        sel(c, r);
+    }
+  }
+
+  if (selectedCount > 0) {
+    auto first = [](const std::vector<int32_t>& v) {
+      return static_cast<int32_t>(std::find_if(v.begin(), v.end(), [](int32_t n) { return n > 0; }) -
+                                  v.begin());
+    };
+    auto last = [](const std::vector<int32_t>& v) {
+      return static_cast<int32_t>(
+          v.rend() - std::find_if(v.rbegin(), v.rend(), [](int32_t n) { return n > 0; }) - 1);
+    };
+    marqueeLeft = first(selectedInColumn);
+    marqueeRight = last(selectedInColumn);
+    marqueeTop = first(selectedInRow);
+    marqueeBottom = last(selectedInRow);
+  } else {
+    marqueeLeft = marqueeTop = INT_MAX;
+    marqueeRight = marqueeBottom = INT_MIN;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Clipboard and floating block
+
+void T_Leveleditor::copy_cut(int keyCode, bool allLayers) {
+  const bool wasFloating = floating;
+  if (floating) marquee_float_to_selection();
+  if (!marqueeMarked) return;
+
+  const int depth = allLayers ? tiles.layers() : 1;
+  floatAllLayers = allLayers;
+  clipboardFull = true;
+  enable_paste_menu_item();
+  floatTiles.clear();
+
+  int x1, y1, x2, y2;
+  get_marquee(&x1, &y1, &x2, &y2);
+  if (x2 > x1 && y2 > y1 && depth > 0) {
+    floatTiles.assign(x2 - x1, y2 - y1, depth);
+    for (int r = y1; r < y2; ++r) {
+      for (int c = x1; c < x2; ++c) {
+        if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
+        floatTiles.setPresent(c - x1, r - y1, true);
+        for (int k = 0; k < depth; ++k) {
+          const int layer = allLayers ? k : currentLayer;
+          const MapTile& from = tiles.at(c, r, layer);
+          MapTile& to = floatTiles.entry(c - x1, r - y1, k);
+          to = emptyTile();
+          to.number = from.number;
+          to.x = from.x;
+          to.y = from.y;
+          to.sheet = from.sheet;
+          to.solid = one_solids_layer ? tiles.at(c, r, 0).solid : from.solid;
+        }
+      }
+    }
+  }
+  if (keyCode == 24) delete_marquee(allLayers, !wasFloating);
+}
+
+void T_Leveleditor::paste() {
+  if (!clipboardFull || floatTiles.empty()) return;
+  anchor_marquee(false);
+
+  const T_Scrollpane* pane = paneOf(this);
+  const int offsetX = pane ? pane->getOffsetX() : 0;
+  const int offsetY = pane ? pane->getOffsetY() : 0;
+  if (static_cast<float>(offsetX) == viewOffsetX && static_cast<float>(offsetY) == viewOffsetY) {
+    get_marquee(&floatX, &floatY, nullptr, nullptr);
+  } else {
+    // The pane's size as a widget, scroll bars included.
+    const int paneWidth = pane ? pane->getWidth() : 0;
+    const int paneHeight = pane ? pane->getHeight() : 0;
+    const int t = General::tileSize * General::scale;
+    floatX = (offsetX + paneWidth / 2 - (floatTiles.width() * t) / 2) / General::tileSize /
+             General::scale;
+    floatY = (offsetY + paneHeight / 2 - (floatTiles.height() * t) / 2) / General::tileSize /
+             General::scale;
+  }
+  floating = true;
+  marqueeMarked = false;
+  enable_selection_menu_items();
+  if (currentTool != 8) currentTool = 7;
+}
+
+void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {
+  if (!marqueeMarked) return;
+  if (pushUndo) push_undo(true);
+  int x1, y1, x2, y2;
+  get_marquee(&x1, &y1, &x2, &y2);
+  for (int r = y1; r < y2; ++r) {
+    for (int c = x1; c < x2; ++c) {
+      if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
+      const int firstLayer = allLayers ? 0 : currentLayer;
+      const int endLayer = allLayers ? tiles.layers() : currentLayer + 1;
+      for (int k = firstLayer; k < endLayer; ++k) {
+        MapTile& t = tiles.at(c, r, k);
+        t.number = -1;
+        t.x = 255;
+        t.y = 255;
+        t.sheet = -1;
+        tiles.at(c, r, one_solids_layer ? 0 : k).solid = 0;
+        changed = true;
+      }
+    }
+  }
+  selectNone();
+}
+
+bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
+  if (onlyIfFloating && !floating) return false;
+  push_undo(true);
+  if (floating) {
+    for (int i = 0; i < floatTiles.height(); ++i) {
+      for (int j = 0; j < floatTiles.width(); ++j) {
+        const int entries = floatTiles.entryCount(j, i);
+        const int mx = j + floatX;
+        const int my = i + floatY;
+        if (entries == 0 || !tiles.contains(mx, my)) continue;
+        const int firstLayer = floatAllLayers ? 0 : currentLayer;
+        // An all-layers block keeps one entry per map layer; the cap only guards a mismatch.
+        const int endLayer =
+            floatAllLayers ? std::min(entries, tiles.layers()) : currentLayer + 1;
+        for (int k = firstLayer; k < endLayer; ++k) {
+          const MapTile& from = floatTiles.entry(j, i, floatAllLayers ? k : 0);
+          MapTile& to = tiles.at(mx, my, k);
+          if (from.number >= 0) {
+            to.number = from.number;
+            to.x = from.x;
+            to.y = from.y;
+            to.sheet = from.sheet;
+          }
+          if (one_solids_layer)
+            tiles.at(mx, my, 0).solid = floatTiles.entry(j, i, 0).solid;
+          else
+            to.solid = from.solid;
+          changed = true;
+        }
+      }
+    }
+  }
+  marqueeMarked = false;
+  floating = false;
+  floatDragging = false;
+  disable_selection_menu_items();
+  enable_select_all_menu_item();
+  return true;
+}
+
+void T_Leveleditor::marquee_float_to_selection() {
+  anchor_marquee(false);
+  floating = false;
+  marqueeMarked = true;
+  selectNone();
+  for (int i = 0; i < floatTiles.height(); ++i)
+    for (int j = 0; j < floatTiles.width(); ++j)
+      if (floatTiles.entryCount(j, i) > 0 && tiles.contains(j + floatX, i + floatY))
+        sel(j + floatX, i + floatY);
+  marqueeLeft = floatX;
+  marqueeTop = floatY;
+  marqueeRight = floatX + floatTiles.width() - 1;
+  marqueeBottom = floatY + floatTiles.height() - 1;
 }
