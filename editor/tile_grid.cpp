@@ -9,6 +9,13 @@ void TileGrid::assign(int width, int height, int layers) {
   cells_.assign(static_cast<size_t>(width) * height * layers, emptyTile());
 }
 
+void TileGrid::reshapeForOverwrite(int width, int height, int layers) {
+  width_ = width;
+  height_ = height;
+  layers_ = layers;
+  cells_.resize(static_cast<size_t>(width) * height * layers);
+}
+
 void TileGrid::insertRow(int row) {
   size_t rowRecords = static_cast<size_t>(width_) * layers_;
   cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row * rowRecords), rowRecords,

@@ -53,6 +53,9 @@ class TileGrid {
 
   // Every record empty.
   void assign(int width, int height, int layers);
+  // Gives the grid a new size keeping its storage where it can; the records' contents are
+  // unspecified until the caller has written every one (the map readers do).
+  void reshapeForOverwrite(int width, int height, int layers);
   void clear() { assign(0, 0, 0); }
 
   // Structural edits. An insert position equal to the count appends.

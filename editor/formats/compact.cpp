@@ -8,10 +8,14 @@
 //
 // x 255 marks an empty cell. On layer 0 bit 7 of y is the cell's solid flag and bits 0-6 the
 // row; on the other layers y is the row. The sheet is not stored: every tile is on sheet 0.
+#include <algorithm>
+
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
 namespace {
+
+using format_detail::kBlockCells;
 
 constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
@@ -37,45 +41,74 @@ bool readCompact(const uint8_t* data, size_t size, const FormatContext& context,
     message = "Invalid number of layers!";
     return false;
   }
+  // Every missing byte of the tile section gives the same message.
   const size_t cells = static_cast<size_t>(width) * height;
   if (in.remaining() / 2 / static_cast<size_t>(layers) < cells) {
     message = "Invalid tile x pos!";
     return false;
   }
 
-  map.tiles.assign(width, height, layers);
+  map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
   const uint8_t* section = in.here();
   const size_t layerLength = 2 * cells;
   const int tpr = context.tilesPerRow;
-  MapTile* rec = map.tiles.records().data();
-  for (size_t i = 0; i < cells; i++) {
-    const uint8_t* p = section + 2 * i;
-    for (int k = 0; k < layers; k++, rec++, p += layerLength) {
-      int x = p[0];
-      int y = p[1];
-      if (k == 0) {
-        rec->solid = static_cast<uint8_t>(y >> 7);
-        y &= 0x7F;
-      }
-      rec->x = static_cast<uint8_t>(x);
-      rec->y = static_cast<uint8_t>(y);
-      if (x == 255) {
-        rec->number = -1;
-        rec->sheet = -1;
-      } else {
-        rec->sheet = 0;
-        rec->number = tpr > 0 ? static_cast<int16_t>(x + y * tpr) : UNRESOLVED_TILE;
+  MapTile* records = map.tiles.records().data();
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      const uint8_t* p = section + k * layerLength + 2 * first;
+      MapTile* rec = records + first * layers + k;
+      const int rowMask = k == 0 ? 0x7F : 0xFF;
+      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
+        const int x = p[0];
+        const int y = p[1] & rowMask;
+        const uint8_t solid = k == 0 ? static_cast<uint8_t>(p[1] >> 7) : 0;
+        const uint16_t empty = format_detail::maskIf(x == 255);
+        const int number = tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
+        format_detail::storeTile(rec, static_cast<uint16_t>(number) | empty, empty, solid,
+                                 static_cast<uint8_t>(x), static_cast<uint8_t>(y));
       }
     }
   }
   return true;
 }
 
+namespace {
+
+// The bytes of one record; false with the refusal when the format cannot hold it.
+bool encode(const MapTile& rec, int layer, int tpr, const format_detail::SmallDivisor& perRow,
+            int& x, int& y, const char*& refusal) {
+  namespace limits = format_limits;
+  x = 255;
+  y = 0;
+  if (!format_detail::holdsTileWithSheet(rec)) return true;
+  if (rec.number >= 0 && tpr > 0) {
+    x = perRow.remainder(rec.number);
+    y = perRow.quotient(rec.number);
+  } else if (!format_detail::sheetPosition(rec, tpr, x, y)) {
+    refusal = limits::kSheetsNeeded;
+    return false;
+  }
+  if (x > 255 || y > 255) {
+    refusal = limits::kTilePosition;
+    return false;
+  }
+  if (x == 255) {
+    refusal = limits::kCompactColumn;
+    return false;
+  }
+  if (layer == 0 && y > 127) {
+    refusal = limits::kCompactRow;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
                   std::string& message) {
-  using format_detail::holdsTileWithSheet;
-  using format_detail::sheetPosition;
   namespace limits = format_limits;
   const int width = tiles.width();
   const int height = tiles.height();
@@ -98,36 +131,30 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
   w.put8(layers);
   uint8_t* section = w.extend(layerLength * layers);
   const int tpr = context.tilesPerRow;
-  const MapTile* cell = tiles.records().data();
-  for (size_t i = 0; i < cells; i++, cell += layers) {
-    bool solid = false;
-    for (int k = 0; k < layers; k++) solid = solid || cell[k].solid;
-    uint8_t* p = section + 2 * i;
-    for (int k = 0; k < layers; k++, p += layerLength) {
-      const MapTile& rec = cell[k];
-      int x = 255;
-      int y = 0;
-      if (holdsTileWithSheet(rec)) {
-        if (!sheetPosition(rec, tpr, x, y)) {
-          message = limits::kSheetsNeeded;
+  const format_detail::SmallDivisor perRow(tpr);
+  const MapTile* records = tiles.records().data();
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      uint8_t* p = section + k * layerLength + 2 * first;
+      const MapTile* cell = records + first * layers;
+      for (size_t i = 0; i < count; i++, p += 2, cell += layers) {
+        int x = 255;
+        int y = 0;
+        const char* refusal = nullptr;
+        if (!encode(cell[k], k, tpr, perRow, x, y, refusal)) {
+          message = refusal;
           return false;
         }
-        if (x < 0 || y < 0 || x > 255 || y > 255) {
-          message = limits::kTilePosition;
-          return false;
+        // The solid flag of a cell is that of any of its layers.
+        if (k == 0) {
+          uint8_t solid = 0;
+          for (int j = 0; j < layers; j++) solid |= cell[j].solid;
+          if (solid) y |= 0x80;
         }
-        if (x == 255) {
-          message = limits::kCompactColumn;
-          return false;
-        }
-        if (k == 0 && y > 127) {
-          message = limits::kCompactRow;
-          return false;
-        }
+        p[0] = static_cast<uint8_t>(x);
+        p[1] = static_cast<uint8_t>(y);
       }
-      if (k == 0 && solid) y |= 0x80;
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(y);
     }
   }
   return true;

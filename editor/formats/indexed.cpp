@@ -25,47 +25,56 @@ constexpr int kMaxSize = 65535;
 constexpr int kMaxTypes = 255;
 constexpr int kMaxNumber = 4095;
 
-// Reads the cell section. With Store false nothing is kept; that mode finds the exact failure
-// of a file too short for the size it declares without allocating its grid.
-template <bool Store>
-bool readCells(ByteReader& in, size_t cells, int layers, const std::vector<int32_t>& table,
-               int tilesPerRow, MapTile* rec, std::string& message) {
-  const int32_t count = static_cast<int32_t>(table.size());
+// Finds why a cell section too short for the size it declares fails, without storing
+// anything: the first index that cannot be read or lies past the table, or the first missing
+// solid byte, whichever comes first in the file.
+void diagnoseCells(ByteReader& in, size_t cells, int layers, int32_t tableSize,
+                   std::string& message) {
   for (size_t i = 0; i < cells; i++) {
-    MapTile* cell = rec;
     for (int k = 0; k < layers; k++) {
       int32_t index = in.read32();
+      if (in.unreadable(index) || index >= tableSize) {
+        message = "Invalid tile in map!";
+        return;
+      }
+    }
+    if (in.getByte() < 0) {
+      message = "Invalid solid byte in map!";
+      return;
+    }
+  }
+}
+
+// Reads a cell section whose length has been checked.
+bool readCells(const uint8_t* p, size_t cells, int layers, const std::vector<int32_t>& table,
+               int tpr, MapTile* rec, std::string& message) {
+  const int32_t tableSize = static_cast<int32_t>(table.size());
+  const format_detail::SmallDivisor perRow(tpr);
+  for (size_t i = 0; i < cells; i++) {
+    MapTile* cell = rec;
+    for (int k = 0; k < layers; k++, p += 4, rec++) {
+      const int32_t index = loadLE32(p);
       // An index past the table is rejected like one that cannot be read.
-      if (in.unreadable(index) || index >= count) {
+      if (index >= tableSize) {
         message = "Invalid tile in map!";
         return false;
       }
-      if constexpr (Store) {
-        int16_t number = -1;
-        if (index >= 0) {
-          number = static_cast<int16_t>(table[index]);
-          // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-          if (number == UNRESOLVED_TILE) number = -1;
-          rec->sheet = 0;
-        } else {
-          rec->sheet = -1;
-        }
-        rec->number = number;
-        if (tilesPerRow > 0) {
-          rec->x = static_cast<uint8_t>(number % tilesPerRow);
-          rec->y = static_cast<uint8_t>(number / tilesPerRow);
-        }
-        rec++;
+      int number = -1;
+      if (index >= 0) {
+        number = static_cast<int16_t>(table[index]);
+        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
+        if (number == UNRESOLVED_TILE) number = -1;
       }
+      uint8_t x = 255;
+      uint8_t y = 255;
+      if (tpr > 0) {
+        x = static_cast<uint8_t>(perRow.remainder(number));
+        y = static_cast<uint8_t>(perRow.quotient(number));
+      }
+      format_detail::storeTile(rec, static_cast<uint16_t>(number),
+                               static_cast<uint16_t>(index >= 0 ? 0 : -1), 0, x, y);
     }
-    int solid = in.getByte();
-    if (solid < 0) {
-      message = "Invalid solid byte in map!";
-      return false;
-    }
-    if constexpr (Store) {
-      if (solid != 0) cell->solid = 1;
-    }
+    if (*p++ != 0) cell->solid = 1;
   }
   return true;
 }
@@ -103,13 +112,15 @@ bool readIndexed(const uint8_t* data, size_t size, const FormatContext& context,
   const int layers = context.fixedLayers;
   const size_t cells = static_cast<size_t>(width) * height;
   const size_t cellLength = 4 * static_cast<size_t>(layers) + 1;
-  if (in.remaining() / cellLength < cells)
-    return readCells<false>(in, cells, layers, table, 0, nullptr, message);
+  if (in.remaining() / cellLength < cells) {
+    diagnoseCells(in, cells, layers, static_cast<int32_t>(table.size()), message);
+    return false;
+  }
 
-  map.tiles.assign(width, height, layers);
+  map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
-  return readCells<true>(in, cells, layers, table, context.tilesPerRow,
-                         map.tiles.records().data(), message);
+  return readCells(in.here(), cells, layers, table, context.tilesPerRow,
+                   map.tiles.records().data(), message);
 }
 
 bool writeIndexed(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,

@@ -10,8 +10,10 @@
 //     unknown with x = y = 255; the position is worked out later from the number.
 // Writers store such records from what they carry and refuse a map that holds a record they
 // cannot write without a sheet (see the messages below).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,8 +92,51 @@ inline constexpr const char* kIndexedNumber =
     "A tile number is above 4095, which this format cannot store.";
 }  // namespace format_limits
 
-// Helpers shared by the writers.
+// Helpers shared by the readers and writers.
 namespace format_detail {
+
+// The grid and the per-layer sections of a file are walked in blocks of this many cells,
+// layer by layer within a block: each section is then read or written in order while the
+// block's records stay in cache.
+inline constexpr size_t kBlockCells = 1024;
+
+// Division and remainder by a fixed divisor (tilesPerRow) with C++'s truncating semantics,
+// for the 16-bit tile numbers; one multiplication instead of a division per tile.
+class SmallDivisor {
+ public:
+  explicit SmallDivisor(int divisor)
+      : divisor_(divisor),
+        magic_(divisor > 0 && divisor < 65536 ? (uint64_t{1} << 32) / divisor + 1 : 0) {}
+  int quotient(int n) const {
+    if (magic_ == 0) return n / divisor_;
+    // Exact for |n| <= 32768 and a divisor below 65536: the rounding error stays below 1/d.
+    if (n >= 0) return static_cast<int>((static_cast<uint64_t>(n) * magic_) >> 32);
+    return -static_cast<int>((static_cast<uint64_t>(-n) * magic_) >> 32);
+  }
+  int remainder(int n) const { return n - quotient(n) * divisor_; }
+
+ private:
+  int divisor_;
+  uint64_t magic_;
+};
+
+// Stores a whole record at once (the readers' inner loops). `number` and `sheet` are the
+// 16-bit patterns of the signed values.
+inline void storeTile(MapTile* dst, uint16_t number, uint16_t sheet, uint8_t solid, uint8_t x,
+                      uint8_t y) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v = static_cast<uint64_t>(number) | static_cast<uint64_t>(sheet) << 16 |
+                 static_cast<uint64_t>(solid) << 32 | static_cast<uint64_t>(x) << 40 |
+                 static_cast<uint64_t>(y) << 48;
+    std::memcpy(dst, &v, sizeof v);
+  } else {
+    *dst = MapTile{static_cast<int16_t>(number), static_cast<int16_t>(sheet), solid, x, y, 0};
+  }
+}
+
+// All bits set when `condition` holds, none otherwise; lets the readers pick values without
+// branching on the file's contents.
+inline uint16_t maskIf(bool condition) { return static_cast<uint16_t>(-static_cast<int>(condition)); }
 
 // A record counts as a tile for the formats that also test the sheet (tagged, compact).
 inline bool holdsTileWithSheet(const MapTile& t) {

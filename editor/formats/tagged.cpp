@@ -13,12 +13,16 @@
 //
 // The grid is filled and read cell by cell with one cursor per layer section, so that both
 // sides walk the grid in its own order.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
 namespace {
+
+using format_detail::kBlockCells;
 
 constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
@@ -33,12 +37,39 @@ bool measureTileSection(const uint8_t* section, size_t size, size_t cells, int l
     layerStart[k] = pos;
     for (size_t i = 0; i < cells; i++) {
       if (pos >= size) return false;
-      pos += (section[pos] & 1) ? 4 : 1;
+      pos += 1 + 3 * (section[pos] & 1);
     }
   }
   if (pos > size) return false;
   end = pos;
   return true;
+}
+
+// The sheet column and row that a tile record is written with.
+inline void position(const MapTile& t, int tpr, const format_detail::SmallDivisor& perRow,
+                     int& x, int& y) {
+  if (t.number >= 0 && tpr > 0) {
+    x = perRow.remainder(t.number);
+    y = perRow.quotient(t.number);
+  } else {
+    format_detail::sheetPosition(t, tpr, x, y);
+  }
+}
+
+// Why a tile record cannot be written, or null when it can.
+const char* checkTile(const MapTile& t, int tpr, const format_detail::SmallDivisor& perRow) {
+  namespace limits = format_limits;
+  int x = 0;
+  int y = 0;
+  if (t.number >= 0 && tpr > 0) {
+    x = perRow.remainder(t.number);
+    y = perRow.quotient(t.number);
+  } else if (!format_detail::sheetPosition(t, tpr, x, y)) {
+    return limits::kSheetsNeeded;
+  }
+  if (x > 255 || y > 255) return limits::kTilePosition;
+  if (t.sheet > 255) return limits::kSheetIndex;
+  return nullptr;
 }
 
 }  // namespace
@@ -79,29 +110,38 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
     return false;
   }
 
-  map.tiles.assign(width, height, layers);
+  map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
   const uint8_t* solids = data + solidStart;
   const uint8_t* section = solids + cells;
+  const uint8_t* const end = data + size;
   std::vector<const uint8_t*> cursor(layers);
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
   const int tpr = context.tilesPerRow;
-  MapTile* rec = map.tiles.records().data();
-  for (size_t i = 0; i < cells; i++) {
-    if (solids[i] == 1) rec[0].solid = 1;
-    for (int k = 0; k < layers; k++, rec++) {
-      const uint8_t*& p = cursor[k];
-      if (p[0] & 1) {
-        rec->x = p[1];
-        rec->y = p[2];
-        rec->sheet = p[3];
-        rec->number = tpr > 0 ? static_cast<int16_t>(p[1] + p[2] * tpr) : UNRESOLVED_TILE;
-        p += 4;
-      } else {
-        rec->number = -1;
-        rec->sheet = -1;
-        p += 1;
+  MapTile* records = map.tiles.records().data();
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      const uint8_t* p = cursor[k];
+      MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, rec += layers) {
+        // Four bytes are read whether the entry has them or not, except at the very end of
+        // the file, so that the choice between an empty and a full entry needs no branch.
+        uint8_t entry[4] = {p[0], 255, 255, 255};
+        if (end - p >= 4)
+          std::memcpy(entry, p, 4);
+        else if (p[0] & 1)
+          std::memcpy(entry, p, 4);  // whole, as measured
+        const bool has = entry[0] & 1;
+        const uint16_t empty = format_detail::maskIf(!has);
+        const int number = tpr > 0 ? entry[1] + entry[2] * tpr : UNRESOLVED_TILE;
+        const uint8_t solid = k == 0 && solids[first + i] == 1 ? 1 : 0;
+        format_detail::storeTile(rec, static_cast<uint16_t>(number) | empty, entry[3] | empty,
+                                 solid, entry[1] | static_cast<uint8_t>(empty),
+                                 entry[2] | static_cast<uint8_t>(empty));
+        p += has ? 4 : 1;
       }
+      cursor[k] = p;
     }
   }
   in.skip(cells + tileEnd);
@@ -126,7 +166,6 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
                  const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
   using format_detail::holdsTileWithSheet;
-  using format_detail::sheetPosition;
   namespace limits = format_limits;
   const int width = tiles.width();
   const int height = tiles.height();
@@ -154,23 +193,16 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
   // First pass: the limits of every tile and the length of each layer's entries.
   const size_t cells = static_cast<size_t>(width) * height;
   const int tpr = context.tilesPerRow;
+  const format_detail::SmallDivisor perRow(tpr);
   std::vector<size_t> tileCount(layers, 0);
-  const MapTile* rec = tiles.records().data();
+  const MapTile* records = tiles.records().data();
+  const MapTile* rec = records;
   for (size_t i = 0; i < cells; i++) {
     for (int k = 0; k < layers; k++, rec++) {
       if (!holdsTileWithSheet(*rec)) continue;
-      int x = 0;
-      int y = 0;
-      if (!sheetPosition(*rec, tpr, x, y)) {
-        message = limits::kSheetsNeeded;
-        return false;
-      }
-      if (x < 0 || y < 0 || x > 255 || y > 255) {
-        message = limits::kTilePosition;
-        return false;
-      }
-      if (rec->sheet > 255) {
-        message = limits::kSheetIndex;
+      const char* refusal = checkTile(*rec, tpr, perRow);
+      if (refusal) {
+        message = refusal;
         return false;
       }
       tileCount[k]++;
@@ -192,31 +224,42 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     layerStart[k] = sectionLength;
     sectionLength += cells + 3 * tileCount[k];
   }
-  uint8_t* solids = w.extend(cells + sectionLength);
+  // Every entry is written as four bytes and the cursor then moves by its real length; the
+  // slack after the section takes the last entry's spare bytes and is cut off again.
+  constexpr size_t kSlack = 3;
+  const size_t header = w.size();
+  uint8_t* solids = w.extend(cells + sectionLength + kSlack);
   uint8_t* section = solids + cells;
   std::vector<uint8_t*> cursor(layers);
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
-  rec = tiles.records().data();
-  for (size_t i = 0; i < cells; i++) {
-    uint8_t solid = 0;
-    for (int k = 0; k < layers; k++, rec++) {
-      if (rec->solid) solid = 1;
-      uint8_t*& p = cursor[k];
-      if (holdsTileWithSheet(*rec)) {
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      uint8_t* p = cursor[k];
+      const MapTile* cell = records + first * layers;
+      for (size_t i = 0; i < count; i++, cell += layers) {
+        const MapTile& t = cell[k];
+        const bool has = holdsTileWithSheet(t);
         int x = 0;
         int y = 0;
-        sheetPosition(*rec, tpr, x, y);
-        p[0] = 1;
+        if (has) position(t, tpr, perRow, x, y);
+        p[0] = has ? 1 : 0;
         p[1] = static_cast<uint8_t>(x);
         p[2] = static_cast<uint8_t>(y);
-        p[3] = static_cast<uint8_t>(rec->sheet);
-        p += 4;
-      } else {
-        *p++ = 0;
+        p[3] = static_cast<uint8_t>(t.sheet);
+        p += has ? 4 : 1;
       }
+      cursor[k] = p;
     }
-    solids[i] = solid;
+    // A cell is solid when any of its layers is.
+    const MapTile* cell = records + first * layers;
+    for (size_t i = 0; i < count; i++, cell += layers) {
+      uint8_t solid = 0;
+      for (int k = 0; k < layers; k++) solid |= cell[k].solid;
+      solids[first + i] = solid ? 1 : 0;
+    }
   }
+  out.resize(header + cells + sectionLength);
 
   w.put16(static_cast<int>(groups.size()));
   for (const MapGroup& g : groups) {

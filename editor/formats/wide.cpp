@@ -9,10 +9,14 @@
 //
 // The reader keeps the low 16 bits of the number. Without a tile sheet it keeps number and
 // sheet and leaves the position unknown (x = y = 255).
+#include <algorithm>
+
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
 namespace {
+
+using format_detail::kBlockCells;
 
 constexpr int kMaxSize = 65535;
 constexpr int kMaxLayers = 4095;
@@ -57,24 +61,30 @@ bool readWide(const uint8_t* data, size_t size, const FormatContext& context, Ma
     return false;
   }
 
-  map.tiles.assign(width, height, layers);
+  map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
   const uint8_t* section = in.here();
   const size_t layerLength = kRecordLength * cells;
   const int tpr = context.tilesPerRow;
-  MapTile* rec = map.tiles.records().data();
-  for (size_t i = 0; i < cells; i++) {
-    const uint8_t* p = section + kRecordLength * i;
-    for (int k = 0; k < layers; k++, rec++, p += layerLength) {
-      int16_t number = static_cast<int16_t>(p[0] | (p[1] << 8));
-      // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-      if (number == UNRESOLVED_TILE) number = -1;
-      rec->number = number;
-      rec->sheet = p[4];
-      rec->solid = p[5] != 0 ? 1 : 0;
-      if (tpr > 0) {
-        rec->x = static_cast<uint8_t>(number % tpr);
-        rec->y = static_cast<uint8_t>(number / tpr);
+  const format_detail::SmallDivisor perRow(tpr);
+  MapTile* records = map.tiles.records().data();
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      const uint8_t* p = section + k * layerLength + kRecordLength * first;
+      MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
+        int number = static_cast<int16_t>(p[0] | (p[1] << 8));
+        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
+        if (number == UNRESOLVED_TILE) number = -1;
+        uint8_t x = 255;
+        uint8_t y = 255;
+        if (tpr > 0) {
+          x = static_cast<uint8_t>(perRow.remainder(number));
+          y = static_cast<uint8_t>(perRow.quotient(number));
+        }
+        format_detail::storeTile(rec, static_cast<uint16_t>(number), p[4], p[5] != 0 ? 1 : 0,
+                                 x, y);
       }
     }
   }
@@ -105,22 +115,26 @@ bool writeWide(const TileGrid& tiles, const FormatContext& context, std::vector<
   w.put32(layers);
   uint8_t* section = w.extend(layerLength * layers);
   const int tpr = context.tilesPerRow;
-  const MapTile* rec = tiles.records().data();
-  for (size_t i = 0; i < cells; i++) {
-    uint8_t* p = section + kRecordLength * i;
-    for (int k = 0; k < layers; k++, rec++, p += layerLength) {
-      int number = 0;
-      if (!format_detail::tileNumber(*rec, tpr, number)) {
-        message = limits::kSheetsNeeded;
-        return false;
+  const MapTile* records = tiles.records().data();
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      uint8_t* p = section + k * layerLength + kRecordLength * first;
+      const MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
+        int number = rec->number;
+        if (number == UNRESOLVED_TILE && !format_detail::tileNumber(*rec, tpr, number)) {
+          message = limits::kSheetsNeeded;
+          return false;
+        }
+        if (number >= 0 && rec->sheet > 255) {
+          message = limits::kSheetIndex;
+          return false;
+        }
+        storeLE32(p, number);
+        p[4] = static_cast<uint8_t>(rec->sheet);
+        p[5] = rec->solid;
       }
-      if (number >= 0 && rec->sheet > 255) {
-        message = limits::kSheetIndex;
-        return false;
-      }
-      storeLE32(p, number);
-      p[4] = static_cast<uint8_t>(rec->sheet);
-      p[5] = rec->solid;
     }
   }
   return true;
