@@ -96,9 +96,7 @@ Shape ellipse(Pt c, double rx, double ry) {
 }
 
 Shape ring(Pt c, double r, double halfWidth) {
-  return [=](double x, double y) {
-    return std::abs(std::hypot(x - c.x, y - c.y) - r) <= halfWidth;
-  };
+  return [=](double x, double y) { return std::abs(std::hypot(x - c.x, y - c.y) - r) <= halfWidth; };
 }
 
 Shape roundBox(double x0, double y0, double x1, double y1, double r) {
@@ -139,8 +137,14 @@ Shape polygon(std::vector<Pt> pts) {
 // A four-pointed sparkle: long points up, down, left and right, pinched between them.
 Shape sparkle(Pt c, double r) {
   const double k = r * 0.28;
-  return polygon({{c.x, c.y - r}, {c.x + k, c.y - k}, {c.x + r, c.y}, {c.x + k, c.y + k},
-                  {c.x, c.y + r}, {c.x - k, c.y + k}, {c.x - r, c.y}, {c.x - k, c.y - k}});
+  return polygon({{c.x, c.y - r},
+                  {c.x + k, c.y - k},
+                  {c.x + r, c.y},
+                  {c.x + k, c.y + k},
+                  {c.x, c.y + r},
+                  {c.x - k, c.y + k},
+                  {c.x - r, c.y},
+                  {c.x - k, c.y - k}});
 }
 
 // A frame turned by `degrees` (clockwise on screen, y grows downwards) about `origin`:
@@ -302,7 +306,8 @@ void appendBigEndian32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
-void appendChunk(std::vector<unsigned char>& out, const char type[4], const std::vector<unsigned char>& data) {
+void appendChunk(std::vector<unsigned char>& out, const char type[4],
+                 const std::vector<unsigned char>& data) {
   appendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
   std::vector<unsigned char> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
@@ -323,7 +328,8 @@ bool saveRgb(const Canvas& c, const std::filesystem::path& path) {
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<unsigned char> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return false;
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return false;
   packed.resize(packedSize);
 
   std::vector<unsigned char> header;
@@ -367,28 +373,11 @@ Canvas drawIcon() {
 Canvas drawMouseCursor() {
   Canvas arrow = fromText(
       {
-          "#",
-          "##",
-          "#o#",
-          "#oo#",
-          "#ooo#",
-          "#oooo#",
-          "#ooooo#",
-          "#oooooo#",
-          "#ooooooo#",
-          "#oooooooo#",
-          "#ooooooooo#",
-          "#oooooooooo#",
-          "#ooooooooooo#",
-          "#oooooooooooo#",
-          "#ooooooo######",
-          "#oooo#oo#",
-          "#ooo##oo#",
-          "#oo#  #oo#",
-          "#o#   #oo#",
-          "##     #oo#",
-          "#      #oo#",
-          "        ##",
+          "#",           "##",           "#o#",           "#oo#",           "#ooo#",
+          "#oooo#",      "#ooooo#",      "#oooooo#",      "#ooooooo#",      "#oooooooo#",
+          "#ooooooooo#", "#oooooooooo#", "#ooooooooooo#", "#oooooooooooo#", "#ooooooo######",
+          "#oooo#oo#",   "#ooo##oo#",    "#oo#  #oo#",    "#o#   #oo#",     "##     #oo#",
+          "#      #oo#", "        ##",
       },
       {{'#', kBlack}, {'o', kWhite}});
   // Shade the body along its right-hand outline, away from the light.
@@ -534,8 +523,8 @@ Canvas drawFill() {
   // Paint runs over the lower lip, down in a stream and into a puddle.
   Part pour;
   const Pt lip = f.at(10, -13);
-  pour.fill(segment(lip, {lip.x + 7, lip.y + 3}, 3.4) | segment({lip.x + 7, lip.y + 3}, {lip.x + 9, 50}, 3.4) |
-                ellipse({lip.x + 10, 54}, 11, 4.5),
+  pour.fill(segment(lip, {lip.x + 7, lip.y + 3}, 3.4) |
+                segment({lip.x + 7, lip.y + 3}, {lip.x + 9, 50}, 3.4) | ellipse({lip.x + 10, 54}, 11, 4.5),
             paint)
       .detail(segment({lip.x + 8, lip.y + 6}, {lip.x + 9, 48}, 0.7), rgb(130, 180, 250))
       .rim(2.0);
@@ -594,8 +583,9 @@ Canvas drawMarquee() {
   }
   // A small pointer at the lower right corner, dragging the selection open.
   Part cursor;
-  cursor.fill(polygon({{44, 44}, {44, 61}, {48.5, 56.5}, {52, 63}, {55, 61.5}, {51.5, 55.5}, {57.5, 55.5}}),
-              kWhite)
+  cursor
+      .fill(polygon({{44, 44}, {44, 61}, {48.5, 56.5}, {52, 63}, {55, 61.5}, {51.5, 55.5}, {57.5, 55.5}}),
+            kWhite)
       .rim(1.5);
   c.over(cursor.canvas);
   return c;
@@ -648,9 +638,7 @@ Canvas drawScreenshot() {
 
 // Diagonal yellow and dark stripes, the same warning colours as the solid marker.
 Shape hazard(int period) {
-  return [period](double x, double y) {
-    return static_cast<int>(std::floor((x + y) / period)) % 2 == 0;
-  };
+  return [period](double x, double y) { return static_cast<int>(std::floor((x + y) / period)) % 2 == 0; };
 }
 
 Canvas drawSolids() {
@@ -719,7 +707,8 @@ void texture(Canvas& t, const Texture& tex, int seed = 0) {
 // Small "v" shaped tufts of darker blades.
 void tufts(Canvas& t, int count, int seed, Rgba c = rgb(66, 132, 46)) {
   for (int i = 0; i < count; ++i) {
-    const int x = 1 + static_cast<int>(hash(i, 1, seed) % 12), y = 1 + static_cast<int>(hash(i, 2, seed) % 13);
+    const int x = 1 + static_cast<int>(hash(i, 1, seed) % 12),
+              y = 1 + static_cast<int>(hash(i, 2, seed) % 13);
     t.put(x, y, c);
     t.put(x + 2, y, c);
     t.put(x + 1, y + 1, c);
@@ -735,7 +724,8 @@ void grass(Canvas& t, int seed = 0, int tuftCount = 2) {
 void water(Canvas& t, int seed = 0) {
   texture(t, kWater, seed);
   const Rgba crest = rgb(134, 184, 238);
-  for (const auto& [x, y, n] : std::vector<std::array<int, 3>>{{2, 3, 3}, {10, 5, 4}, {5, 10, 3}, {12, 12, 3}}) {
+  for (const auto& [x, y, n] :
+       std::vector<std::array<int, 3>>{{2, 3, 3}, {10, 5, 4}, {5, 10, 3}, {12, 12, 3}}) {
     for (int i = 0; i < n; ++i) t.put(x + i, y, crest);
     t.put(x, y + 1, darker(kWater.base, 10));
     t.put(x + n - 1, y + 1, darker(kWater.base, 10));
@@ -812,7 +802,8 @@ void path(Canvas& t, int exits) {
   grass(g, 3, 1);
   texture(p, kPath, exits);
   for (int i = 0; i < 3; ++i) {
-    const int x = 4 + static_cast<int>(hash(i, exits, 5) % 8), y = 4 + static_cast<int>(hash(i, exits, 6) % 8);
+    const int x = 4 + static_cast<int>(hash(i, exits, 5) % 8),
+              y = 4 + static_cast<int>(hash(i, exits, 6) % 8);
     p.put(x, y, rgb(158, 128, 90));
     p.put(x + 1, y, rgb(232, 210, 170));
   }
@@ -836,7 +827,8 @@ void path(Canvas& t, int exits) {
 void flowers(Canvas& t, Rgba petal, Rgba centre, int seed) {
   grass(t, seed, 1);
   for (int i = 0; i < 5; ++i) {
-    const int x = 2 + static_cast<int>(hash(i, 7, seed) % 11), y = 2 + static_cast<int>(hash(i, 8, seed) % 11);
+    const int x = 2 + static_cast<int>(hash(i, 7, seed) % 11),
+              y = 2 + static_cast<int>(hash(i, 8, seed) % 11);
     t.put(x, y - 1, petal);
     t.put(x - 1, y, petal);
     t.put(x + 1, y, petal);
@@ -903,7 +895,8 @@ void waterSparkle(Canvas& t) {
 void pebbles(Canvas& t, const Texture& ground, int seed, int count) {
   texture(t, ground, seed);
   for (int i = 0; i < count; ++i) {
-    const int x = 1 + static_cast<int>(hash(i, 9, seed) % 13), y = 1 + static_cast<int>(hash(i, 10, seed) % 13);
+    const int x = 1 + static_cast<int>(hash(i, 9, seed) % 13),
+              y = 1 + static_cast<int>(hash(i, 10, seed) % 13);
     const Rgba stone = i % 2 ? rgb(160, 158, 150) : rgb(190, 186, 176);
     t.put(x, y, stone);
     t.put(x + 1, y, stone);
@@ -987,8 +980,8 @@ void stoneWallTop(Canvas& t) {
 void flagstones(Canvas& t) {
   const Rgba joint = rgb(120, 112, 100);
   t.fill(box(0, 0, kTile, kTile), joint);
-  const std::vector<std::array<int, 4>> stones = {{0, 0, 9, 6}, {10, 0, 16, 8}, {0, 7, 5, 16}, {6, 7, 9, 16},
-                                                  {10, 9, 16, 16}};
+  const std::vector<std::array<int, 4>> stones = {
+      {0, 0, 9, 6}, {10, 0, 16, 8}, {0, 7, 5, 16}, {6, 7, 9, 16}, {10, 9, 16, 16}};
   for (std::size_t i = 0; i < stones.size(); ++i) {
     const auto& s = stones[i];
     const Rgba c = i % 2 ? rgb(196, 186, 168) : rgb(184, 174, 154);
@@ -1018,9 +1011,12 @@ void planks(Canvas& t, bool vertical) {
       const int board = across / 4, pos = across % 4;
       const int seam = (board % 2 ? 11 : 4);
       Rgba c = board % 2 ? rgb(176, 124, 72) : rgb(164, 112, 64);
-      if (pos == 3 || (along == seam && pos < 3)) c = rgb(104, 68, 38);
-      else if (pos == 0) c = lighter(c, 18);
-      else if (random01(along / 3, across, 59) < 0.25) c = darker(c, 14);
+      if (pos == 3 || (along == seam && pos < 3))
+        c = rgb(104, 68, 38);
+      else if (pos == 0)
+        c = lighter(c, 18);
+      else if (random01(along / 3, across, 59) < 0.25)
+        c = darker(c, 14);
       t.put(x, y, c);
     }
   }
@@ -1031,10 +1027,12 @@ void bridge(Canvas& t, bool vertical) {
   Canvas deck(kTile, kTile);
   planks(deck, !vertical);
   Canvas cut(kTile, kTile);
-  cut.fill(vertical ? box(2, 0, 14, kTile) : box(0, 2, kTile, 14), [&](int x, int y) { return deck.at(x, y); });
+  cut.fill(vertical ? box(2, 0, 14, kTile) : box(0, 2, kTile, 14),
+           [&](int x, int y) { return deck.at(x, y); });
   const Rgba rail = rgb(86, 56, 30);
-  cut.fill(vertical ? box(2, 0, 3, kTile) | box(13, 0, 14, kTile) : box(0, 2, kTile, 3) | box(0, 13, kTile, 14),
-           rail);
+  cut.fill(
+      vertical ? box(2, 0, 3, kTile) | box(13, 0, 14, kTile) : box(0, 2, kTile, 3) | box(0, 13, kTile, 14),
+      rail);
   t.over(cut);
 }
 
@@ -1046,9 +1044,12 @@ void roof(Canvas& t, bool ridge, bool left, bool right, bool eaves) {
       const int row = y / 4, shift = row % 2 ? 2 : 0;
       const int sx = (x + shift) % 4, sy = y % 4;
       Rgba c = rgb(196, 66, 52);
-      if (sy == 3 || (sy == 2 && (sx == 0 || sx == 3))) c = rgb(128, 38, 32);
-      else if (sx == 0) c = rgb(164, 50, 42);
-      else if (sy == 0) c = rgb(220, 96, 76);
+      if (sy == 3 || (sy == 2 && (sx == 0 || sx == 3)))
+        c = rgb(128, 38, 32);
+      else if (sx == 0)
+        c = rgb(164, 50, 42);
+      else if (sy == 0)
+        c = rgb(220, 96, 76);
       t.put(x, y, c);
     }
   }
@@ -1136,25 +1137,27 @@ struct TileRef {
   int x, y, sheet;
 };
 namespace t0 {
-constexpr TileRef grass{0, 0, 0}, grass2{1, 0, 0}, grass3{2, 0, 0}, flowersRed{3, 0, 0}, flowersYellow{4, 0, 0},
-    bush{5, 0, 0}, tallGrass{6, 0, 0};
-constexpr TileRef pondTL{0, 1, 0}, pondT{1, 1, 0}, pondTR{2, 1, 0}, water{3, 1, 0}, ripple{4, 1, 0}, lily{5, 1, 0},
-    sand{6, 1, 0}, sandPebbles{7, 1, 0};
+constexpr TileRef grass{0, 0, 0}, grass2{1, 0, 0}, grass3{2, 0, 0}, flowersRed{3, 0, 0},
+    flowersYellow{4, 0, 0}, bush{5, 0, 0}, tallGrass{6, 0, 0};
+constexpr TileRef pondTL{0, 1, 0}, pondT{1, 1, 0}, pondTR{2, 1, 0}, water{3, 1, 0}, ripple{4, 1, 0},
+    lily{5, 1, 0}, sand{6, 1, 0}, sandPebbles{7, 1, 0};
 constexpr TileRef pondL{0, 2, 0}, sparkle{1, 2, 0}, pondR{2, 2, 0}, innerTL{3, 2, 0}, innerTR{4, 2, 0},
     dirt{5, 2, 0}, dirtStones{6, 2, 0};
 constexpr TileRef pondBL{0, 3, 0}, pondB{1, 3, 0}, pondBR{2, 3, 0}, innerBL{3, 3, 0}, innerBR{4, 3, 0},
     darkGrass{5, 3, 0}, hedge{6, 3, 0}, crate{7, 3, 0};
 constexpr TileRef pathH{0, 4, 0}, pathV{1, 4, 0}, pathNW{2, 4, 0}, pathNE{3, 4, 0}, pathSW{4, 4, 0},
     pathSE{5, 4, 0}, pathT{6, 4, 0}, pathCross{7, 4, 0};
-constexpr TileRef brick{0, 5, 0}, brickWindow{1, 5, 0}, brickDoor{2, 5, 0}, brickTop{3, 5, 0}, stoneWall{4, 5, 0},
-    stoneWallTop{5, 5, 0}, flagstones{6, 5, 0}, cobbles{7, 5, 0};
+constexpr TileRef brick{0, 5, 0}, brickWindow{1, 5, 0}, brickDoor{2, 5, 0}, brickTop{3, 5, 0},
+    stoneWall{4, 5, 0}, stoneWallTop{5, 5, 0}, flagstones{6, 5, 0}, cobbles{7, 5, 0};
 constexpr TileRef roofTL{0, 6, 0}, roofRidge{1, 6, 0}, roofTR{2, 6, 0}, planksH{3, 6, 0}, planksV{4, 6, 0},
     fenceH{5, 6, 0}, fencePost{6, 6, 0}, fenceV{7, 6, 0};
 constexpr TileRef roofL{0, 7, 0}, roofMid{1, 7, 0}, roofR{2, 7, 0}, bridgeH{3, 7, 0}, bridgeV{4, 7, 0};
 }  // namespace t0
 
 Canvas drawTiles0() {
-  auto pond = [](int land) { return [land](Canvas& t) { shore(t, [land](int x, int y) { return pondWater(land, x, y); }); }; };
+  auto pond = [](int land) {
+    return [land](Canvas& t) { shore(t, [land](int x, int y) { return pondWater(land, x, y); }); };
+  };
   auto inner = [](int corner) {
     return [corner](Canvas& t) { shore(t, [corner](int x, int y) { return pondInnerWater(corner, x, y); }); };
   };
@@ -1167,13 +1170,14 @@ Canvas drawTiles0() {
        [](Canvas& t) {
          grass(t, 2, 0);
          for (int i = 0; i < 6; ++i) {
-           t.put(static_cast<int>(hash(i, 5, 81) % 16), static_cast<int>(hash(i, 6, 81) % 16), rgb(150, 206, 104));
+           t.put(static_cast<int>(hash(i, 5, 81) % 16), static_cast<int>(hash(i, 6, 81) % 16),
+                 rgb(150, 206, 104));
          }
        },
        [](Canvas& t) { flowers(t, rgb(230, 60, 60), rgb(255, 230, 120), 3); },
        [](Canvas& t) { flowers(t, rgb(250, 220, 60), rgb(200, 120, 30), 4); }, bush, tallGrass, magenta},
-      {pond(kNorth | kWest), pond(kNorth), pond(kNorth | kEast), [](Canvas& t) { water(t); }, waterRipple, lilyPad,
-       [](Canvas& t) { texture(t, kSand); }, [](Canvas& t) { pebbles(t, kSand, 1, 4); }},
+      {pond(kNorth | kWest), pond(kNorth), pond(kNorth | kEast), [](Canvas& t) { water(t); }, waterRipple,
+       lilyPad, [](Canvas& t) { texture(t, kSand); }, [](Canvas& t) { pebbles(t, kSand, 1, 4); }},
       {pond(kWest), waterSparkle, pond(kEast), inner(kNorth | kWest), inner(kNorth | kEast),
        [](Canvas& t) { texture(t, kDirt); }, [](Canvas& t) { pebbles(t, kDirt, 2, 5); }, magenta},
       {pond(kSouth | kWest), pond(kSouth), pond(kSouth | kEast), inner(kSouth | kWest), inner(kSouth | kEast),
@@ -1182,11 +1186,13 @@ Canvas drawTiles0() {
        pathTile(kSouth | kWest), pathTile(kSouth | kEast), pathTile(kNorth | kEast | kWest),
        pathTile(kNorth | kEast | kSouth | kWest)},
       {brick, brickWindow, brickDoor, brickTop, stoneWall, stoneWallTop, flagstones, cobbles},
-      {roofTile(true, true, false, false), roofTile(true, false, false, false), roofTile(true, false, true, false),
-       [](Canvas& t) { planks(t, false); }, [](Canvas& t) { planks(t, true); }, [](Canvas& t) { fence(t, true); },
+      {roofTile(true, true, false, false), roofTile(true, false, false, false),
+       roofTile(true, false, true, false), [](Canvas& t) { planks(t, false); },
+       [](Canvas& t) { planks(t, true); }, [](Canvas& t) { fence(t, true); },
        [](Canvas& t) { fence(t, false); }, [](Canvas& t) { fence(t, true, true); }},
-      {roofTile(false, true, false, true), roofTile(false, false, false, true), roofTile(false, false, true, true),
-       [](Canvas& t) { bridge(t, false); }, [](Canvas& t) { bridge(t, true); },
+      {roofTile(false, true, false, true), roofTile(false, false, false, true),
+       roofTile(false, false, true, true), [](Canvas& t) { bridge(t, false); },
+       [](Canvas& t) { bridge(t, true); },
        [](Canvas& t) { flowers(t, rgb(240, 240, 250), rgb(250, 210, 60), 6); },
        [](Canvas& t) { flowers(t, rgb(150, 110, 240), rgb(250, 240, 140), 8); }, magenta},
   });
@@ -1212,7 +1218,9 @@ Canvas bigTree(Rgba leaves, Rgba rim, int seed) {
   Canvas c(32, 32);
   trunk(c, 13, 21, 19, 30);
   c.fill(box(11, 29, 21, 30), kBarkDark);
-  foliage(c, disc({16, 13}, 10.5) | disc({8.5, 16}, 7) | disc({23.5, 16}, 7) | disc({16, 8}, 6.5) | disc({16, 19}, 6),
+  foliage(c,
+          disc({16, 13}, 10.5) | disc({8.5, 16}, 7) | disc({23.5, 16}, 7) | disc({16, 8}, 6.5) |
+              disc({16, 19}, 6),
           leaves, rim, seed);
   return c;
 }
@@ -1230,14 +1238,15 @@ Canvas pine() {
 Canvas smallTree() {
   Canvas c(16, 16);
   trunk(c, 7, 10, 10, 15);
-  foliage(c, disc({8, 6.5}, 5.5) | disc({5, 8.5}, 3.5) | disc({11, 8.5}, 3.5), rgb(80, 160, 64), rgb(30, 80, 30), 93);
+  foliage(c, disc({8, 6.5}, 5.5) | disc({5, 8.5}, 3.5) | disc({11, 8.5}, 3.5), rgb(80, 160, 64),
+          rgb(30, 80, 30), 93);
   return c;
 }
 
 Canvas rock(bool big) {
   Canvas c(16, 16);
-  const Shape s = big ? roundBox(2, 4, 14, 14, 4) | disc({7, 6}, 4) : disc({5, 11}, 3) | disc({11, 12}, 2.5) |
-                                                                       disc({9, 6}, 2);
+  const Shape s = big ? roundBox(2, 4, 14, 14, 4) | disc({7, 6}, 4)
+                      : disc({5, 11}, 3) | disc({11, 12}, 2.5) | disc({9, 6}, 2);
   foliage(c, s, rgb(150, 150, 156), rgb(70, 70, 80), 95);
   return c;
 }
@@ -1255,7 +1264,6 @@ Canvas flowerClump(Rgba petal) {
 }
 
 Canvas mushroom() {
-  Canvas c(16, 16);
   Canvas m(16, 16);
   m.fill(box(6, 9, 10, 14), rgb(240, 232, 214));
   m.fill(ellipse({8, 8}, 6, 4.5) - box(0, 9, 16, 16), rgb(214, 44, 40));
@@ -1264,56 +1272,47 @@ Canvas mushroom() {
     m.put(x + 1, y, kWhite);
   }
   m.outline(rgb(90, 30, 24), 1.0);
-  c.over(m);
-  return c;
+  return m;
 }
 
 Canvas sign() {
-  Canvas c(16, 16);
   Canvas s(16, 16);
   s.fill(box(7, 9, 9, 15), kBark);
   s.fill(box(2, 3, 14, 10), rgb(200, 150, 90));
   s.fill(box(4, 5, 12, 6) | box(4, 7, 10, 8), rgb(110, 70, 36));
   s.outline(kBarkDark, 1.0);
-  c.over(s);
-  return c;
+  return s;
 }
 
 Canvas stump() {
-  Canvas c(16, 16);
   Canvas s(16, 16);
   s.fill(box(4, 7, 12, 13) | ellipse({8, 13}, 4, 1.5), kBark);
   s.fill(ellipse({8, 7}, 4, 2), rgb(214, 170, 110));
   s.fill(ring({8, 7}, 1.8, 0.5), rgb(170, 120, 70));
   s.fill(box(10, 8, 12, 13), darker(kBark, 24));
   s.outline(kBarkDark, 1.0);
-  c.over(s);
-  return c;
+  return s;
 }
 
 Canvas barrel() {
-  Canvas c(16, 16);
   Canvas b(16, 16);
   b.fill(roundBox(3, 2, 13, 15, 3), rgb(168, 110, 58));
   b.paintOver(box(0, 4, 16, 5) | box(0, 12, 16, 13), rgb(96, 96, 104));
   b.paintOver(box(5, 0, 6, 16) | box(10, 0, 11, 16), rgb(138, 88, 44));
   b.outline(kBarkDark, 1.0);
-  c.over(b);
-  return c;
+  return b;
 }
 
 Canvas grassTuft() {
-  Canvas c(16, 16);
   Canvas g(16, 16);
-  for (int i = 0; i < 5; ++i) g.fill(segment({4.0 + i * 2, 14}, {3.0 + i * 2.5, 6.0 + (i % 2) * 3}, 0.6),
-                                     i % 2 ? rgb(80, 160, 60) : rgb(120, 196, 84));
+  for (int i = 0; i < 5; ++i)
+    g.fill(segment({4.0 + i * 2, 14}, {3.0 + i * 2.5, 6.0 + (i % 2) * 3}, 0.6),
+           i % 2 ? rgb(80, 160, 60) : rgb(120, 196, 84));
   g.outline(rgb(40, 96, 36), 1.0);
-  c.over(g);
-  return c;
+  return g;
 }
 
 Canvas log() {
-  Canvas c(16, 16);
   Canvas l(16, 16);
   l.fill(box(3, 7, 14, 13), kBark);
   l.fill(box(3, 7, 14, 8), lighter(kBark, 24));
@@ -1322,12 +1321,10 @@ Canvas log() {
   l.put(2, 9, rgb(170, 120, 70));
   l.fill(box(9, 5, 10, 7) | box(10, 4, 12, 5), rgb(70, 150, 60));
   l.outline(kBarkDark, 1.0);
-  c.over(l);
-  return c;
+  return l;
 }
 
 Canvas lantern() {
-  Canvas c(16, 32);
   Canvas l(16, 32);
   l.fill(box(7, 10, 9, 31), rgb(60, 60, 70));
   l.fill(box(5, 29, 11, 31), rgb(60, 60, 70));
@@ -1335,8 +1332,7 @@ Canvas lantern() {
   l.fill(box(5, 3, 11, 4) | box(5, 9, 11, 10) | box(7, 3, 9, 10), rgb(60, 60, 70));
   l.fill(polygon({{4, 3}, {8, 0}, {12, 3}}), rgb(60, 60, 70));
   l.outline(rgb(24, 24, 30), 1.0);
-  c.over(l);
-  return c;
+  return l;
 }
 
 namespace t1 {
@@ -1345,7 +1341,8 @@ constexpr TileRef pineTop{2, 0, 1}, pineBottom{2, 1, 1}, smallTree{3, 0, 1}, roc
     flowersPink{6, 0, 1}, mushroom{7, 0, 1};
 constexpr TileRef bush{3, 1, 1}, sign{4, 1, 1}, stump{5, 1, 1}, flowersBlue{6, 1, 1}, tuft{7, 1, 1};
 constexpr TileRef autumnTL{0, 2, 1}, autumnTR{1, 2, 1}, autumnBL{0, 3, 1}, autumnBR{1, 3, 1};
-constexpr TileRef lanternTop{2, 2, 1}, lanternBottom{2, 3, 1}, barrel{3, 2, 1}, flowersYellow{4, 2, 1}, log{5, 2, 1};
+constexpr TileRef lanternTop{2, 2, 1}, lanternBottom{2, 3, 1}, barrel{3, 2, 1}, flowersYellow{4, 2, 1},
+    log{5, 2, 1};
 }  // namespace t1
 
 Canvas drawTiles1() {
@@ -1359,7 +1356,8 @@ Canvas drawTiles1() {
   sheet.over(mushroom(), 112, 0);
   {
     Canvas b(16, 16);
-    foliage(b, disc({6, 10}, 5) | disc({11, 9.5}, 4.5) | disc({8.5, 6}, 4.5), rgb(54, 136, 58), rgb(24, 70, 28), 103);
+    foliage(b, disc({6, 10}, 5) | disc({11, 9.5}, 4.5) | disc({8.5, 6}, 4.5), rgb(54, 136, 58),
+            rgb(24, 70, 28), 103);
     sheet.over(b, 48, 16);
   }
   sheet.over(sign(), 64, 16);
@@ -1390,7 +1388,8 @@ struct SampleMap {
   std::array<std::array<std::array<Cell, kMapW>, kMapH>, kMapLayers> layers{};
   std::array<std::array<bool, kMapW>, kMapH> solid{};
   void place(int layer, int x, int y, TileRef t) {
-    layers[static_cast<std::size_t>(layer)][static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = {true, t};
+    layers[static_cast<std::size_t>(layer)][static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = {true,
+                                                                                                         t};
   }
   void block(int x, int y) { solid[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true; }
 };
@@ -1401,8 +1400,13 @@ SampleMap buildSampleMap() {
   for (int y = 0; y < kMapH; ++y) {
     for (int x = 0; x < kMapW; ++x) {
       const std::uint32_t h = hash(x, y, 201) % 20;
-      m.place(0, x, y, h < 2 ? t0::grass2 : h < 4 ? t0::grass3 : h == 4 ? t0::flowersRed :
-                       h == 5 ? t0::flowersYellow : h == 6 ? t0::tallGrass : t0::grass);
+      m.place(0, x, y,
+              h < 2    ? t0::grass2
+              : h < 4  ? t0::grass3
+              : h == 4 ? t0::flowersRed
+              : h == 5 ? t0::flowersYellow
+              : h == 6 ? t0::tallGrass
+                       : t0::grass);
     }
   }
 
@@ -1415,18 +1419,30 @@ SampleMap buildSampleMap() {
       if (!inPond(x, y)) continue;
       const bool n = inPond(x, y - 1), s = inPond(x, y + 1), w = inPond(x - 1, y), e = inPond(x + 1, y);
       TileRef t = t0::water;
-      if (!n && !w) t = t0::pondTL;
-      else if (!n && !e) t = t0::pondTR;
-      else if (!s && !w) t = t0::pondBL;
-      else if (!s && !e) t = t0::pondBR;
-      else if (!n) t = t0::pondT;
-      else if (!s) t = t0::pondB;
-      else if (!w) t = t0::pondL;
-      else if (!e) t = t0::pondR;
-      else if (!inPond(x - 1, y - 1)) t = t0::innerTL;
-      else if (!inPond(x + 1, y - 1)) t = t0::innerTR;
-      else if (!inPond(x - 1, y + 1)) t = t0::innerBL;
-      else if (!inPond(x + 1, y + 1)) t = t0::innerBR;
+      if (!n && !w)
+        t = t0::pondTL;
+      else if (!n && !e)
+        t = t0::pondTR;
+      else if (!s && !w)
+        t = t0::pondBL;
+      else if (!s && !e)
+        t = t0::pondBR;
+      else if (!n)
+        t = t0::pondT;
+      else if (!s)
+        t = t0::pondB;
+      else if (!w)
+        t = t0::pondL;
+      else if (!e)
+        t = t0::pondR;
+      else if (!inPond(x - 1, y - 1))
+        t = t0::innerTL;
+      else if (!inPond(x + 1, y - 1))
+        t = t0::innerTR;
+      else if (!inPond(x - 1, y + 1))
+        t = t0::innerBL;
+      else if (!inPond(x + 1, y + 1))
+        t = t0::innerBR;
       m.place(0, x, y, t);
       m.block(x, y);
     }
