@@ -1,2 +1,85 @@
-// Program entry.
-int main() { return 0; }
+// Program entry: start-up, the event loop and the settings written at exit.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "editor/leveleditor.h"
+#include "shell/general.h"
+#include "shell/layout.h"
+#include "shell/menu_items.h"
+#include "shell/native_ui.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "shell/tilesheets.h"
+#include "shell/window.h"
+
+extern std::string command_line_tiles_path;
+
+namespace {
+
+bool installPlatform() {
+  al_set_org_name("Brambury");
+  al_set_app_name("Tilvane");
+  if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) return false;
+  al_install_mouse();
+  al_install_keyboard();
+  al_init_image_addon();
+  al_init_font_addon();
+  al_init_ttf_addon();
+  al_init_primitives_addon();
+  al_init_native_dialog_addon();
+  al_init_user_event_source(&evtsrc);
+  return true;
+}
+
+std::string fileNamePart(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void openCommandLineMap(const std::string& path) {
+  bool loaded = levelEditor->load(path);
+  levelEditor->setLastSaveName(path);
+  if (loaded) levelEditor->setOperatingFilename(fileNamePart(path));
+  map_refresh();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!installPlatform()) {
+    std::fprintf(stderr, "tilvane: the Allegro library could not be started\n");
+    return 1;
+  }
+  std::string configPath = getUserResource("config.txt");
+  last_scale = General::scale;
+  read_settings(configPath);
+  if (!create_window()) return 1;
+
+  try {
+    create_splitters_and_lists();
+    CommandLine commandLine = parse_command_line(argc, argv);
+    if (commandLine.tilesArg >= 0) command_line_tiles_path = argv[commandLine.tilesArg];
+    loadTileSheets(tile_load_path.c_str());
+    create_views_and_assemble();
+    if (commandLine.loadArg >= 0) openCommandLineMap(argv[commandLine.loadArg]);
+    draw(false);
+    toggleCheckboxes(last_scale);
+    run_event_loop();
+  } catch (const std::bad_alloc&) {
+    native::ui().messageBox(display, "Out of Memory", "Memory has been exhausted.", "Aborting...",
+                            nullptr, 0);
+    return 0;
+  }
+  store_window_geometry();
+  write_settings(configPath);
+  return 0;
+}

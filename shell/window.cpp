@@ -1,8 +1,214 @@
-#include <allegro5/allegro.h>
+#include "shell/window.h"
 
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_memfile.h>
+#include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+
+#include "assets/embedded_images.h"
 #include "editor/leveleditor.h"
+#include "shell/fonts.h"
 #include "shell/general.h"
+#include "shell/layout.h"
+#include "shell/menu.h"
+#include "shell/quick_reference.h"
+#include "shell/native_ui.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
+#include "shell/status_line.h"
+#include "vela/vela.h"
+#include "widgets/combobox.h"
+#include "widgets/label.h"
+#include "widgets/scrollpane.h"
+#include "widgets/tileselector.h"
+#include "widgets/toolbar.h"
+
+ALLEGRO_TIMER* timer = nullptr;
+double timer_end_time = 0;
+bool timer_ticking = false;
+bool marquee_marked = false;
+bool resize = false;
+
+namespace {
+
+constexpr int kDisplayFlags = ALLEGRO_OPENGL | ALLEGRO_RESIZABLE |
+                              ALLEGRO_GENERATE_EXPOSE_EVENTS | ALLEGRO_GTK_TOPLEVEL;
+constexpr double kTimerPeriod = 0.1;
+constexpr double kPointerTimerSeconds = 5.0;
+
+// The quick reference is to be opened again once its pushed close has been handled.
+bool reopen_quick_reference = false;
+
+struct EmbeddedImage {
+  const unsigned char* data;
+  unsigned int length;
+  ALLEGRO_BITMAP** target;
+};
+
+ALLEGRO_BITMAP* loadEmbedded(const unsigned char* data, unsigned int length) {
+  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
+  if (!file) return nullptr;
+  ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(file, ".png");
+  al_fclose(file);
+  return bitmap;
+}
+
+const EmbeddedImage kToolImages[] = {
+    {pencil_png, pencil_png_len, &pencil_icon},
+    {clear_png, clear_png_len, &clear_icon},
+    {clone_png, clone_png_len, &clone_icon},
+    {fill_png, fill_png_len, &fill_icon},
+    {macro_png, macro_png_len, &macro_icon},
+    {magic_wand_png, magic_wand_png_len, &magic_wand_icon},
+    {marquee_png, marquee_png_len, &marquee_icon},
+    {mover_png, mover_png_len, &mover_icon},
+    {record_png, record_png_len, &record_icon},
+    {screenshot_png, screenshot_png_len, &screenshot_icon},
+    {solids_png, solids_png_len, &solids_icon},
+    {toggle_layer_png, toggle_layer_png_len, &toggle_layer_icon},
+    {toggle_solids_png, toggle_solids_png_len, &toggle_solids_icon},
+};
+
+// The position rule for a remembered, not maximised window.
+bool useRememberedPosition(const ALLEGRO_MONITOR_INFO& monitor) {
+  return !window_maximized && (window_x >= 0 || window_y >= 0) &&
+         window_x < monitor.x2 - window_w / 2 && window_y < monitor.y2 - window_h / 2;
+}
+
+// With a GTK menu bar attached, the bar takes its height from the drawing area: the display
+// shrinks right after the menu appears. Ask once for the wanted size again, so that the
+// drawing area is what was stored at exit and the window does not shrink at every start.
+void keepDrawingAreaBelowMenu(int w, int h) {
+  ALLEGRO_EVENT_QUEUE* events = al_create_event_queue();
+  al_register_event_source(events, al_get_display_event_source(display));
+  ALLEGRO_EVENT event;
+  bool resized = false;
+  double end = vela::clockSeconds() + 1.0;
+  while (!resized && vela::clockSeconds() < end) {
+    if (al_wait_for_event_timed(events, &event, 0.05) &&
+        event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) {
+      al_acknowledge_resize(display);
+      resized = true;
+    }
+  }
+  if (al_get_display_width(display) != w || al_get_display_height(display) != h) {
+    al_resize_display(display, w, h);
+    end = vela::clockSeconds() + 1.0;
+    while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
+      if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) al_acknowledge_resize(display);
+  }
+  al_destroy_event_queue(events);
+}
+
+bool ctrlHeld() {
+  return vela::isKeyDown(ALLEGRO_KEY_LCTRL) || vela::isKeyDown(ALLEGRO_KEY_RCTRL);
+}
+
+bool isDigitKey(int key, int* factor) {
+  int digit = -1;
+  if (key >= ALLEGRO_KEY_0 && key <= ALLEGRO_KEY_9) digit = key - ALLEGRO_KEY_0;
+  if (key >= ALLEGRO_KEY_PAD_0 && key <= ALLEGRO_KEY_PAD_9) digit = key - ALLEGRO_KEY_PAD_0;
+  if (digit < 0) return false;
+  *factor = digit == 0 ? 10 : digit;
+  return true;
+}
+
+void trackPointerOverMap(const ALLEGRO_EVENT& event) {
+  mouse_x = mouse_y = levelX = levelY = -1;
+  if (!levelEditor || !levelScrollpane) return;
+  if (!vela::pointOnWidget(levelEditor, event.mouse.x, event.mouse.y)) return;
+  int paneX = 0;
+  int paneY = 0;
+  vela::determineAbsolutePosition(levelScrollpane, &paneX, &paneY);
+  mouse_x = event.mouse.x + levelScrollpane->getOffsetX() - paneX;
+  mouse_y = event.mouse.y + levelScrollpane->getOffsetY() - paneY;
+  int t = General::tileSize;
+  levelX = ((mouse_x - mouse_x % t) + t / 2) / t;
+  levelY = ((mouse_y - mouse_y % t) + t / 2) / t;
+}
+
+// The shell's own keys and pointer. Returns false for an F key that names no layer: that
+// event skips the rest of the common tail.
+bool handleShellInput(const ALLEGRO_EVENT& event) {
+  switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN: {
+      int key = event.keyboard.keycode;
+      int factor = 0;
+      if (key == ALLEGRO_KEY_ENTER || key == ALLEGRO_KEY_PAD_ENTER) {
+        screenshot();
+      } else if (key == ALLEGRO_KEY_T && ctrlHeld()) {
+        size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
+        if (index < draw_solids.size()) draw_solids[index] = !draw_solids[index];
+      } else if (key == ALLEGRO_KEY_H && ctrlHeld()) {
+        add_help();
+      } else if (isDigitKey(key, &factor)) {
+        set_scale(factor);
+      }
+      break;
+    }
+    case ALLEGRO_EVENT_KEY_CHAR:
+      if (event.keyboard.modifiers & ALLEGRO_KEYMOD_CTRL) {
+        if (event.keyboard.keycode == ALLEGRO_KEY_O) do_open();
+        else if (event.keyboard.keycode == ALLEGRO_KEY_N) new_map();
+      }
+      break;
+    case ALLEGRO_EVENT_KEY_UP: {
+      int key = event.keyboard.keycode;
+      if (key >= ALLEGRO_KEY_F1 && key <= ALLEGRO_KEY_F12) {
+        int n = key - ALLEGRO_KEY_F1;
+        if (n >= levelEditor->getNumLayers()) return false;
+        if (n == levelEditor->getLayer()) {
+          levelEditor->toggleLayerVisibility(n);
+        } else {
+          levelEditor->setLayer(n);
+          if (layerCombo) layerCombo->setSelected(n);
+        }
+      }
+      break;
+    }
+    case ALLEGRO_EVENT_MOUSE_AXES:
+    case ALLEGRO_EVENT_MOUSE_WARPED:
+      trackPointerOverMap(event);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Copies the tile selector's choice and the sheet list's into the editor.
+void syncEditorSelection() {
+  if (levelEditor->getTool() == std::string("Layer Mover") && layerCombo)
+    levelEditor->setMoverDestLayer(layerCombo->getSelected());
+  if (!tileSheets.empty() && tileSelector) {
+    int column = 0;
+    int row = 0;
+    tileSelector->getSelected(&column, &row, nullptr, nullptr);
+    levelEditor->setTile(row * tiles_per_row() + column);
+    if (sheetCombo) levelEditor->setSheet(sheetCombo->getSelected());
+  }
+}
+
+// The end of a batch: the queue holds nothing more. Without a window (tests) batches never end.
+bool batchEnds() { return queue && al_is_event_queue_empty(queue); }
+
+bool displayMaximized() {
+  return display && (al_get_display_flags(display) & ALLEGRO_MAXIMIZED) != 0;
+}
+
+}  // namespace
+
+void draw(bool) {
+  if (resize) {
+    vela::resize(nullptr);
+    resize = false;
+  }
+  al_clear_to_color(al_map_rgb(255, 255, 255));
+  vela::draw();
+  al_flip_display();
+}
 
 std::string window_title() {
   std::string name = levelEditor ? levelEditor->getOperatingFilename() : std::string();
@@ -11,4 +217,205 @@ std::string window_title() {
 
 void setTitle() {
   if (display) al_set_window_title(display, window_title().c_str());
+}
+
+bool create_window() {
+  ALLEGRO_MONITOR_INFO monitor{};
+  al_get_monitor_info(0, &monitor);
+  al_set_new_display_flags(kDisplayFlags);
+  if (window_maximized) {
+    window_w = 1280;
+    window_h = 800;
+  }
+  if (useRememberedPosition(monitor)) al_set_new_window_position(window_x, window_y);
+  display = al_create_display(window_w, window_h);
+  if (!display) {
+    std::fprintf(stderr, "tilvane: cannot open a window (is a display available?)\n");
+    return false;
+  }
+  // The touchpad's scroll direction is a Windows setting; reverse_scroll keeps its default.
+
+  int oldFlags = al_get_new_bitmap_flags();
+  al_set_new_bitmap_flags(oldFlags | ALLEGRO_MIN_LINEAR | ALLEGRO_MAG_LINEAR);
+  bool imagesLoaded = true;
+  for (const EmbeddedImage& image : kToolImages) {
+    *image.target = loadEmbedded(image.data, image.length);
+    if (!*image.target) imagesLoaded = false;
+  }
+  al_set_new_bitmap_flags(oldFlags);
+  if (!imagesLoaded) std::exit(1);
+
+  menu = al_build_menu(main_menu_info);
+  build_recent();
+  al_set_display_menu(display, menu);
+  if (!window_maximized) keepDrawingAreaBelowMenu(window_w, window_h);
+
+  al_set_window_constraints(display, 960, 540, 0, 0);
+  al_apply_window_constraints(display, true);
+
+  std::string fontFile = find_ui_font_file();
+  font = fontFile.empty() ? nullptr : al_load_font(fontFile.c_str(), 16, 0);
+  if (!font) {
+    std::fprintf(stderr, "tilvane: no TrueType sans-serif font found (install fonts-liberation2)\n");
+    return false;
+  }
+  help_font_tiny = al_load_font(fontFile.c_str(), 9, 0);
+  help_font_small = al_load_font(fontFile.c_str(), 13, 0);
+  help_font_big = al_load_font(fontFile.c_str(), 16, 0);
+  choose_help_font();
+
+  queue = al_create_event_queue();
+  al_register_event_source(queue, &evtsrc);
+
+  if (ALLEGRO_BITMAP* icon = loadEmbedded(icon_png, icon_png_len)) {
+    al_set_display_icon(display, icon);
+    al_destroy_bitmap(icon);
+  }
+  if (ALLEGRO_BITMAP* pointer = loadEmbedded(mouse_cursor_png, mouse_cursor_png_len)) {
+    mouse_cursor = al_create_mouse_cursor(pointer, 0, 0);
+    native::ui().setMouseCursor(display, mouse_cursor);
+    al_destroy_bitmap(pointer);
+  }
+  moved_tile_bmp = loadEmbedded(moved_tile_png, moved_tile_png_len);
+  solid_bmp = loadEmbedded(solid_png, solid_png_len);
+
+  timer = al_create_timer(kTimerPeriod);
+  menu_item_timer = al_create_timer(kTimerPeriod);
+  al_register_event_source(queue, al_get_timer_event_source(timer));
+  al_register_event_source(queue, al_get_timer_event_source(menu_item_timer));
+  al_register_event_source(queue, al_get_mouse_event_source());
+  al_register_event_source(queue, al_get_keyboard_event_source());
+  al_register_event_source(queue, al_get_display_event_source(display));
+  al_register_event_source(queue, al_get_default_menu_event_source());
+
+  vela::init(display);
+  vela::setFont(font);
+
+  if (window_maximized) {
+    al_set_display_flag(display, ALLEGRO_MAXIMIZED, true);
+  } else if (useRememberedPosition(monitor)) {
+    al_set_window_position(display, window_x, window_y);
+  }
+  return true;
+}
+
+bool handle_event(ALLEGRO_EVENT& event) {
+  bool taken = false;
+  double now = vela::clockSeconds();
+
+  // The pointer left the window (or went onto its menu bar): the tool bar forgets its button.
+  if (event.type == ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY && toolbar) toolbar->mouseMove(-1, -1, -1, -1);
+
+  if (event.type == ALLEGRO_EVENT_MOUSE_AXES) {
+    timer_end_time = now + kPointerTimerSeconds;
+    if (!timer_ticking) {
+      if (timer) al_resume_timer(timer);
+      timer_ticking = true;
+    }
+  }
+  if (!marquee_marked && timer_ticking && now > timer_end_time) {
+    if (timer) al_stop_timer(timer);
+    timer_ticking = false;
+  }
+
+  switch (event.type) {
+    case ALLEGRO_EVENT_DISPLAY_RESIZE:
+      maybe_remove_input_getters();
+      if (display) al_acknowledge_resize(display);
+      resize = true;
+      if (display) draw(false);
+      choose_help_font();
+      if (quick_reference_open()) {
+        request_close_quick_reference();
+        reopen_quick_reference = true;
+      }
+      break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+      maybe_remove_input_getters();
+      if (confirm_leave()) return false;
+      break;
+    case ALLEGRO_EVENT_MENU_CLICK:
+      maybe_remove_input_getters();
+      if (!run_menu_command(static_cast<int>(event.user.data1))) return false;
+      break;
+    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT:
+      vela::clearKeyState();
+      break;
+    default:
+      if (event.type == VELA_USER_EVENT_TYPE) {
+        if (event.user.data1 == vela::VELA_EVENT_OBJECT && event.user.data2)
+          close_panel_of(reinterpret_cast<vela::VelaWidget*>(event.user.data2));
+      } else if (input_getter_open()) {
+        taken = true;
+        route_to_input_getter(event);
+      } else if (!handleShellInput(event)) {
+        if (batchEnds()) draw(false);
+        return true;
+      }
+      break;
+  }
+
+  // The common tail.
+  raise_quick_reference();
+  syncEditorSelection();
+  if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN && quick_reference_open() &&
+      !pointer_on_quick_reference(event.mouse.x, event.mouse.y)) {
+    request_close_quick_reference();
+    taken = true;
+  }
+  if (!taken) vela::handleEvent(&event);
+  if (reopen_quick_reference && !quick_reference_open()) {
+    add_help();
+    reopen_quick_reference = false;
+  }
+  if (statusLabel) statusLabel->setText(build_status_line());
+  bool maximized = displayMaximized();
+  if (maximized != window_maximized) {
+    window_maximized = maximized;
+    set_margins(maximized ? 5 : 0);
+  }
+  if (batchEnds()) draw(false);
+  return true;
+}
+
+void run_event_loop() {
+  for (;;) {
+    bool selection = levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating();
+    if (selection != marquee_marked) {
+      marquee_marked = selection;
+      if (selection) {
+        al_resume_timer(timer);
+        timer_ticking = true;
+      } else {
+        al_stop_timer(timer);
+        timer_ticking = false;
+      }
+    }
+    reopen_quick_reference = false;
+    if (menu_item_timer_ticking) apply_menu_item_changes();
+    do {
+      ALLEGRO_EVENT event;
+      al_wait_for_event(queue, &event);
+      if (!handle_event(event)) return;
+    } while (!al_is_event_queue_empty(queue));
+  }
+}
+
+bool confirm_leave() {
+  if (!levelEditor->getChanged()) return true;
+  int answer = native::ui().messageBox(display, "Confirm Exit", "The map has changed!",
+                                       "Really exit?", nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
+  vela::clearKeyState();
+  return answer == 1;
+}
+
+void store_window_geometry() {
+  al_get_window_position(display, &window_x, &window_y);
+  window_maximized = displayMaximized();
+  window_w = al_get_display_width(display);
+  window_h = al_get_display_height(display);
+  for (const EmbeddedImage& image : kToolImages) {
+    al_destroy_bitmap(*image.target);
+    *image.target = nullptr;
+  }
 }

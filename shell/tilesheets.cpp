@@ -1,0 +1,176 @@
+#include "shell/tilesheets.h"
+
+#include <allegro5/allegro_native_dialog.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/leveleditor.h"
+#include "shell/general.h"
+#include "shell/native_ui.h"
+#include "shell/settings.h"
+#include "vela/vela.h"
+#include "widgets/combobox.h"
+#include "widgets/scrollpane.h"
+
+namespace {
+
+constexpr int kMaxSelectorTiles = 256;
+
+bool startsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Copies `source` byte for byte into `folder`; a missing folder silently gets nothing.
+void copyInto(const char* source, const std::string& folder, const char* name) {
+  FILE* in = std::fopen(source, "rb");
+  if (!in) return;
+  FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");
+  if (out) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+      if (std::fwrite(buffer, 1, n, out) != n) break;
+    std::fclose(out);
+  }
+  std::fclose(in);
+}
+
+// Rebuilds `blank` from sheet 0's grid: a tile is blank when every pixel has alpha 0.
+void rebuildBlankTable() {
+  int ts = General::tileSize;
+  int columns = tiles_per_row();
+  int rows = tile_rows();
+  int sheets = static_cast<int>(tileSheets.size());
+  blank.reset(rows, columns, sheets);
+  std::vector<ALLEGRO_LOCKED_REGION*> locks;
+  for (ALLEGRO_BITMAP* sheet : tileSheets)
+    locks.push_back(al_lock_bitmap(sheet, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY));
+  for (int s = 0; s < sheets; s++) {
+    ALLEGRO_BITMAP* sheet = tileSheets[s];
+    // Sheets smaller than sheet 0 have no pixels there: their tiles count as blank.
+    int width = al_get_bitmap_width(sheet);
+    int height = al_get_bitmap_height(sheet);
+    for (int r = 0; r < rows; r++) {
+      for (int c = 0; c < columns; c++) {
+        bool empty = true;
+        for (int py = r * ts; empty && py < (r + 1) * ts && py < height; py++)
+          for (int px = c * ts; px < (c + 1) * ts && px < width; px++) {
+            unsigned char red, green, blue, alpha;
+            al_unmap_rgba(al_get_pixel(sheet, px, py), &red, &green, &blue, &alpha);
+            if (alpha != 0) {
+              empty = false;
+              break;
+            }
+          }
+        blank.set(r, c, s, empty);
+      }
+    }
+  }
+  for (size_t s = 0; s < tileSheets.size(); s++)
+    if (locks[s]) al_unlock_bitmap(tileSheets[s]);
+}
+
+void setSelectorScrollSize() {
+  if (tileSheets.empty() || !tileScrollpane) return;
+  int w = 0;
+  int h = 0;
+  get_ss(&w, &h);
+  tileScrollpane->setScrollSize(w, h);
+}
+
+}  // namespace
+
+std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extension) {
+  std::vector<ALLEGRO_PATH*> result;
+  ALLEGRO_FS_ENTRY* dir = al_create_fs_entry(folder);
+  if (!dir || !al_open_directory(dir)) {
+    std::fprintf(stderr, "failed to list directory '%s': %s\n", folder,
+                 std::strerror(dir ? al_get_errno() : errno));
+    if (dir) al_destroy_fs_entry(dir);
+    return result;
+  }
+  std::string copies = getUserResource("tmptiles");
+  while (ALLEGRO_FS_ENTRY* entry = al_read_directory(dir)) {
+    const char* entryName = al_get_fs_entry_name(entry);
+    ALLEGRO_PATH* path = al_create_path(entryName);
+    if (!path) {
+      std::fprintf(stderr, "failed to create path object for loading tile sheet '%s': %s\n",
+                   entryName, std::strerror(al_get_errno()));
+      al_destroy_fs_entry(entry);
+      continue;
+    }
+    const char* filename = al_get_path_filename(path);
+    if (filename[0] == '.' || std::strcmp(al_get_path_extension(path), extension) != 0 ||
+        !startsWith(filename, "tiles")) {
+      al_destroy_path(path);
+      al_destroy_fs_entry(entry);
+      continue;
+    }
+    result.push_back(path);
+    copyInto(al_path_cstr(path, '/'), copies, filename);
+    al_destroy_fs_entry(entry);
+  }
+  al_close_directory(dir);
+  al_destroy_fs_entry(dir);
+  return result;
+}
+
+bool tilesSort(ALLEGRO_PATH* a, ALLEGRO_PATH* b) {
+  return std::atoi(al_get_path_filename(a) + 5) < std::atoi(al_get_path_filename(b) + 5);
+}
+
+void loadTileSheets(const char* folder) {
+  std::vector<ALLEGRO_PATH*> paths = readSheetNames(folder, ".tga");
+  if (paths.empty()) paths = readSheetNames(folder, ".png");
+  std::stable_sort(paths.begin(), paths.end(), tilesSort);
+
+  for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
+  tileSheets.clear();
+  if (sheetCombo) sheetCombo->clearValues();
+
+  size_t i = 0;
+  for (; i < paths.size(); i++) {
+    ALLEGRO_BITMAP* sheet = al_load_bitmap(al_path_cstr(paths[i], '/'));
+    if (!sheet) break;
+    al_convert_mask_to_alpha(sheet, al_map_rgb(255, 0, 255));
+    tileSheets.push_back(sheet);
+    al_destroy_path(paths[i]);
+    if (sheetCombo) sheetCombo->addValue("Sheet " + std::to_string(tileSheets.size() - 1));
+  }
+  for (; i < paths.size(); i++) al_destroy_path(paths[i]);
+
+  if (levelEditor) levelEditor->tilesLoaded();
+  if (tileSheets.empty()) return;
+  rebuildBlankTable();
+}
+
+std::string selectDir(const std::string& start) {
+  std::vector<std::string> chosen = native::ui().fileDialog(
+      display, start + "/", "Select Tile Set", "",
+      ALLEGRO_FILECHOOSER_FOLDER | ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+  vela::clearKeyState();
+  return chosen.size() == 1 ? chosen[0] : std::string();
+}
+
+void get_ss(int* w, int* h) {
+  int scaled = General::tileSize * General::scale;
+  if (w) *w = std::min(tiles_per_row(), kMaxSelectorTiles) * scaled;
+  if (h) *h = std::min(tile_rows(), kMaxSelectorTiles) * scaled;
+}
+
+void reload_tiles() {
+  loadTileSheets(tile_load_path.c_str());
+  setSelectorScrollSize();
+  if (sheetCombo) sheetCombo->setSelected(0);
+}
+
+void load_tiles(const std::string& start) {
+  std::string folder = selectDir(start);
+  if (folder.empty()) return;
+  tile_load_path = save_tile_load_path = folder;
+  reload_tiles();
+}
