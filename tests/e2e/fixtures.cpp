@@ -1,0 +1,79 @@
+#include "fixtures.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_image.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+
+Rgb testTileColour(int column, int row, int sheet) {
+  if (sheet == 0 && column == 7 && row == 3) return Rgb{255, 0, 255};
+  return Rgb{static_cast<uint8_t>(30 + column * 28), static_cast<uint8_t>(60 + row * 45),
+             static_cast<uint8_t>(sheet == 0 ? 140 : 40)};
+}
+
+void writeTestSheet(const std::filesystem::path& folder) {
+  al_install_system(ALLEGRO_VERSION_INT, nullptr);
+  al_init_image_addon();
+  al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+  ALLEGRO_BITMAP* sheet = al_create_bitmap(128, 64);
+  ALLEGRO_BITMAP* old = al_get_target_bitmap();
+  al_set_target_bitmap(sheet);
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 8; c++) {
+      Rgb colour = testTileColour(c, r);
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+          al_put_pixel(c * 16 + x, r * 16 + y, al_map_rgb(colour.r, colour.g, colour.b));
+    }
+  al_set_target_bitmap(old);
+  std::filesystem::create_directories(folder);
+  al_save_bitmap((folder / "tiles0.png").c_str(), sheet);
+  al_destroy_bitmap(sheet);
+}
+
+std::vector<uint8_t> taggedMap(int width, int height, int layers, const std::vector<TestTile>& tiles,
+                               const std::vector<std::pair<int, int>>& solids) {
+  std::vector<uint8_t> out = {'Q', 'V', '3', '!'};
+  auto put16 = [&](int v) {
+    out.push_back(static_cast<uint8_t>(v & 0xff));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+  };
+  put16(width);
+  put16(height);
+  out.push_back(static_cast<uint8_t>(layers));
+  std::vector<uint8_t> solid(static_cast<size_t>(width) * height, 0);
+  for (auto [c, r] : solids) solid[static_cast<size_t>(r) * width + c] = 1;
+  out.insert(out.end(), solid.begin(), solid.end());
+  for (int layer = 0; layer < layers; layer++)
+    for (int r = 0; r < height; r++)
+      for (int c = 0; c < width; c++) {
+        const TestTile* found = nullptr;
+        for (const TestTile& t : tiles)
+          if (t.column == c && t.row == r && t.layer == layer) found = &t;
+        if (!found) {
+          out.push_back(0);
+          continue;
+        }
+        out.push_back(1);
+        out.push_back(static_cast<uint8_t>(found->x));
+        out.push_back(static_cast<uint8_t>(found->y));
+        out.push_back(static_cast<uint8_t>(found->sheet));
+      }
+  put16(0);
+  return out;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace e2e

@@ -1,0 +1,362 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_image.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+std::string shellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a command with the session's display; its standard output.
+std::string runCommand(const std::string& display, const std::string& command) {
+  std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+  FILE* pipe = popen(full.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  pclose(pipe);
+  return out;
+}
+
+void ensureAllegroImages() {
+  static bool ready = false;
+  if (ready) return;
+  al_install_system(ALLEGRO_VERSION_INT, nullptr);
+  al_init_image_addon();
+  al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+  ready = true;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
+}
+
+void Image::save(const std::string& path) const {
+  ensureAllegroImages();
+  ALLEGRO_BITMAP* bitmap = al_create_bitmap(width_, height_);
+  ALLEGRO_BITMAP* old = al_get_target_bitmap();
+  al_set_target_bitmap(bitmap);
+  al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
+  for (int y = 0; y < height_; y++)
+    for (int x = 0; x < width_; x++) {
+      Rgb c = at(x, y);
+      al_put_pixel(x, y, al_map_rgb(c.r, c.g, c.b));
+    }
+  al_unlock_bitmap(bitmap);
+  al_set_target_bitmap(old);
+  al_save_bitmap(path.c_str(), bitmap);
+  al_destroy_bitmap(bitmap);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+Session::Session() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  xvfb_ = fork();
+  if (xvfb_ == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    freopen("/dev/null", "w", stderr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  display_ = ":" + number;
+
+  char pattern[] = "/tmp/tilvane-e2e-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+  home_ = pattern;
+  std::filesystem::create_directories(settingsFile().parent_path());
+}
+
+Session::~Session() {
+  if (app_ > 0 && appStatus_ < 0) {
+    kill(app_, SIGKILL);
+    waitpid(app_, nullptr, 0);
+  }
+  if (xvfb_ > 0) {
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+  }
+  if (!getenv("TILVANE_E2E_KEEP")) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+}
+
+std::filesystem::path Session::settingsFile() const {
+  return home_ / ".config" / "Brambury" / "Tilvane" / "config.txt";
+}
+
+void Session::writeConfig(const Config& c) {
+  std::ofstream out(settingsFile());
+  out << "window_x=" << c.x << "\nwindow_y=" << c.y << "\nwindow_w=" << c.w << "\nwindow_h="
+      << c.h << "\nwindow_maximized=" << (c.maximized ? 1 : 0) << "\ntile_size=" << c.tileSize
+      << "\nlast_scale=" << c.scale << "\ntile_path=.\n"
+      << c.extraLines;
+}
+
+bool Session::start(const std::vector<std::string>& args) {
+  app_ = fork();
+  if (app_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    if (chdir(home_.c_str()) != 0) _exit(126);
+    std::string log = (home_ / "tilvane.log").string();
+    freopen(log.c_str(), "w", stdout);
+    freopen(log.c_str(), "a", stderr);
+    std::vector<char*> argv;
+    std::string binary = TILVANE_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  bool found = waitUntil([&] { return (window_ = findWindow("^Tilvane")) != 0 || !running(); });
+  if (!found || !window_) return false;
+  // The first frames are drawn once the window has been mapped and resized.
+  return waitUntil([&] {
+    originX_ = originY_ = -1;
+    clientOrigin(&originX_, &originY_);
+    return originY_ >= 0;
+  });
+}
+
+bool Session::running() {
+  if (app_ <= 0 || appStatus_ >= 0) return false;
+  int status = 0;
+  if (waitpid(app_, &status, WNOHANG) == app_) {
+    appStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int Session::waitForExit(std::chrono::milliseconds timeout) {
+  waitUntil([&] { return !running(); }, timeout);
+  return appStatus_;
+}
+
+std::string Session::xdotool(const std::string& args) {
+  return runCommand(display_, "xdotool " + args);
+}
+
+unsigned long Session::findWindow(const std::string& titleRegex) {
+  std::istringstream ids(xdotool("search --onlyvisible --name " + shellQuote(titleRegex)));
+  unsigned long id = 0;
+  ids >> id;
+  return id;
+}
+
+std::string Session::windowTitle() {
+  std::string name = xdotool("getwindowname " + std::to_string(window_));
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
+}
+
+void Session::windowSize(int* w, int* h) {
+  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
+  size_t at = out.find("Geometry: ");
+  *w = *h = 0;
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", w, h);
+}
+
+Image Session::capture() {
+  Image image;
+  Display* x = XOpenDisplay(display_.c_str());
+  if (!x) return image;
+  Window root = DefaultRootWindow(x);
+  XImage* shot = XGetImage(x, root, 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+  if (shot) {
+    image = Image(kScreenWidth, kScreenHeight);
+    for (int py = 0; py < kScreenHeight; py++)
+      for (int px = 0; px < kScreenWidth; px++) {
+        unsigned long p = XGetPixel(shot, px, py);
+        image.at(px, py) = Rgb{static_cast<uint8_t>((p >> 16) & 0xff),
+                               static_cast<uint8_t>((p >> 8) & 0xff),
+                               static_cast<uint8_t>(p & 0xff)};
+      }
+    XDestroyImage(shot);
+  }
+  XCloseDisplay(x);
+  return image;
+}
+
+void Session::clientSize(int* w, int* h) {
+  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
+  int wx = 0, wy = 0;
+  size_t at = out.find("Position: ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", &wx, &wy);
+  windowSize(w, h);
+  int ox = 0, oy = 0;
+  clientOrigin(&ox, &oy);
+  *h -= oy - wy;
+}
+
+void Session::clientOrigin(int* ox, int* oy) {
+  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  size_t at = out.find("Position: ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", &wx, &wy);
+  windowSize(&ww, &wh);
+  *ox = *oy = -1;
+  if (ww <= 0) return;
+  // The layer list's cyan row starts right below the 51-pixel tool bar row.
+  Image shot = capture();
+  for (int y = wy; y < std::min(wy + 200, shot.height()); y++) {
+    Rgb c = shot.at(std::min(wx + 2, shot.width() - 1), y);
+    if (c == Rgb{0, 216, 255}) {
+      *ox = wx;
+      *oy = y - 51;
+      return;
+    }
+  }
+}
+
+void Session::move(int x, int y) {
+  xdotool("mousemove " + std::to_string(originX_ + x) + " " + std::to_string(originY_ + y));
+}
+
+void Session::click(int x, int y, int button) {
+  move(x, y);
+  xdotool("click " + std::to_string(button));
+}
+
+void Session::press(int x, int y, int button) {
+  move(x, y);
+  xdotool("mousedown " + std::to_string(button));
+}
+
+void Session::release(int button) { xdotool("mouseup " + std::to_string(button)); }
+
+void Session::key(const std::string& keys) { xdotool("key " + shellQuote(keys)); }
+void Session::keyDown(const std::string& keys) { xdotool("keydown " + shellQuote(keys)); }
+void Session::keyUp(const std::string& keys) { xdotool("keyup " + shellQuote(keys)); }
+void Session::type(const std::string& text) { xdotool("type " + shellQuote(text)); }
+
+void Session::clickScreen(int x, int y, int button) {
+  xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
+          std::to_string(button));
+}
+
+void Session::requestClose() {
+  Display* x = XOpenDisplay(display_.c_str());
+  if (!x) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window_, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+}
+
+unsigned long Session::waitForDialog(const std::string& title, std::chrono::milliseconds timeout) {
+  unsigned long id = 0;
+  waitUntil([&] { return (id = findWindow("^" + title + "$")) != 0; }, timeout);
+  return id;
+}
+
+bool Session::dialogGone(const std::string& title, std::chrono::milliseconds timeout) {
+  return waitUntil([&] { return findWindow("^" + title + "$") == 0; }, timeout);
+}
+
+namespace {
+void geometryOf(Session& s, unsigned long id, int* x, int* y, int* w, int* h) {
+  std::string out = s.xdotool("getwindowgeometry " + std::to_string(id));
+  *x = *y = *w = *h = 0;
+  size_t at = out.find("Position: ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", x, y);
+  at = out.find("Geometry: ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", w, h);
+}
+}  // namespace
+
+bool Session::answerBox(const std::string& title, int index, int count) {
+  unsigned long id = waitForDialog(title);
+  if (!id) return false;
+  int x, y, w, h;
+  // The box may still be growing to its final size.
+  waitUntil([&] {
+    geometryOf(*this, id, &x, &y, &w, &h);
+    return w > 100 && h > 60;
+  });
+  clickScreen(x + (2 * index + 1) * w / (2 * count), y + h - 18);
+  return dialogGone(title);
+}
+
+bool Session::chooseFile(const std::string& title, const std::string& path) {
+  unsigned long id = waitForDialog(title);
+  if (!id) return false;
+  int x, y, w, h;
+  waitUntil([&] {
+    geometryOf(*this, id, &x, &y, &w, &h);
+    return w > 400 && h > 300;
+  });
+  clickScreen(x + w / 2, y + 25);
+  type(path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  clickScreen(x + w - 50, y + h - 25);
+  return dialogGone(title);
+}
+
+void Session::menu(int barX, int entryIndex) {
+  int wx = originX_;
+  int wy = originY_;
+  int menuBarHeight = wy;  // the bar lies above the drawing area at the window's top
+  clickScreen(wx + barX, menuBarHeight / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (int i = 0; i <= entryIndex; i++) key("Down");
+  key("Return");
+}
+
+}  // namespace e2e

@@ -1,0 +1,126 @@
+#pragma once
+// Driving the real program in a private X server.
+//
+// A Session starts Xvfb on a free display, makes a temporary home with a config.txt, starts
+// the tilvane binary there and drives it with xdotool. Screens are captured with XGetImage.
+// Every wait polls for a state with a bounded timeout.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+
+class Image {
+ public:
+  Image() = default;
+  Image(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Rgb at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  Rgb& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  // Writes a PNG (for looking at a failure).
+  void save(const std::string& path) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Rgb> pixels_;
+};
+
+struct Config {
+  int x = 0;
+  int y = 0;
+  int w = 1000;
+  int h = 700;
+  bool maximized = false;
+  int tileSize = -1;
+  int scale = 3;
+  std::string extraLines;
+};
+
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::filesystem::path& home() const { return home_; }
+  std::filesystem::path settingsFile() const;
+  void writeConfig(const Config& config);
+
+  // Starts the program with these arguments and waits for its window. False on timeout.
+  bool start(const std::vector<std::string>& args);
+  bool running();
+  // Waits for the program to end; its exit status, or -1 on timeout.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+  // X window id of the first window whose title matches the regular expression, or 0.
+  unsigned long findWindow(const std::string& titleRegex);
+  std::string windowTitle();
+  // The toplevel window's size as X reports it.
+  void windowSize(int* w, int* h);
+
+  Image capture();
+  // Size of the program's drawing area.
+  void clientSize(int* w, int* h);
+  // Top-left of the program's drawing area on the screen (below the native menu bar).
+  void clientOrigin(int* x, int* y);
+
+  // Input, in drawing-area coordinates.
+  void move(int x, int y);
+  void click(int x, int y, int button = 1);
+  void press(int x, int y, int button = 1);
+  void release(int button = 1);
+  // xdotool key names: "ctrl+z", "F2", "3", "Return".
+  void key(const std::string& keys);
+  void keyDown(const std::string& keys);
+  void keyUp(const std::string& keys);
+  void type(const std::string& text);
+  // In screen coordinates (for native dialogs).
+  void clickScreen(int x, int y, int button = 1);
+  // Asks the window to close, as the title bar's close button would.
+  void requestClose();
+
+  // Native boxes and dialogs (they open at the screen's top-left without a window manager).
+  // Waits for a window titled exactly `title`; its id, or 0 on timeout.
+  unsigned long waitForDialog(const std::string& title,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool dialogGone(const std::string& title,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Clicks button `index` of `count` buttons in the bottom row of a message box.
+  bool answerBox(const std::string& title, int index, int count);
+  // Types a full path into a file dialog's name field and presses its accept button.
+  bool chooseFile(const std::string& title, const std::string& path);
+  // Clicks a menu bar item, then an entry of its menu by its position (0 = first), counting
+  // separators as the menu shows them.
+  void menu(int barX, int entryIndex);
+
+  std::string xdotool(const std::string& args);
+
+ private:
+  std::string display_;
+  pid_t xvfb_ = -1;
+  pid_t app_ = -1;
+  int appStatus_ = -1;
+  std::filesystem::path home_;
+  unsigned long window_ = 0;
+  int originX_ = -1;
+  int originY_ = -1;
+};
+
+}  // namespace e2e
