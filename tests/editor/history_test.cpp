@@ -1,0 +1,328 @@
+// Undo and redo: the step limit, what a snapshot holds and puts back, the layer chooser and
+// the menu items that follow the two stacks.
+#include <allegro5/allegro.h>
+
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "shell/general.h"
+#include "shell/menu_items.h"
+#include "vela/vela.h"
+#include "widgets/combobox.h"
+#include "widgets/tileselector.h"
+
+namespace {
+
+constexpr int kPerRow = 4;
+
+// An 8 x 5 map with 2 layers, one 4 x 3-tile sheet and a tile selector. Edits are made as
+// the user makes them: a pencil press and release on a cell.
+class HistoryTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    addSheet(kPerRow * 16, 3 * 16);
+    blank.reset(3, kPerRow, 1);
+    editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, &selector);
+    resizeMap(8, 5, 2);
+    ed().setSheet(0);
+    vela::setTestClock(10.0);
+  }
+  void TearDown() override {
+    vela::useRealClock();
+    layerCombo = nullptr;
+    blank.reset(0, 0, 0);
+    EditorTest::TearDown();
+  }
+
+  // Paints tile `number` into cell (column, row) with the pencil as one edit.
+  void paint(int column, int row, int number = 1) {
+    Access::currentTool(ed()) = 0;
+    selector.setSelected(number % kPerRow, number / kPerRow, 1, 1);
+    ed().setTile(number);
+    const int px = 16 * 3;
+    ed().mouseDown(column * px + 1, row * px + 1, 0, 0, 1);
+    ed().mouseUp(0, 0, 0, 0, 1);
+  }
+  int painted() {
+    int n = 0;
+    for (const MapTile& t : grid().records()) n += t.number >= 0;
+    return n;
+  }
+  // The menu item's flags once the queued requests have taken effect.
+  int menuFlags(int id) {
+    vela::advanceTestClock(0.2);
+    apply_menu_item_changes();
+    return ui.flags(id);
+  }
+  bool enabled(int id) { return menuFlags(id) == 0; }
+
+  T_Tileselector selector{nullptr};
+};
+
+TEST_F(HistoryTest, OnlyTheLatest32EditsCanBeUndone) {
+  for (int i = 0; i < 40; i++) paint(i % 8, i / 8);
+  EXPECT_EQ(ed().undoCount(), 32u);
+  for (int undone = 1; undone <= 32; undone++) {
+    ed().doUndo();
+    ASSERT_EQ(painted(), 40 - undone) << undone;
+  }
+  EXPECT_EQ(ed().redoCount(), 32u);
+  const TileGrid oldest = grid();
+  ed().doUndo();
+  EXPECT_EQ(grid(), oldest);
+  EXPECT_EQ(ed().redoCount(), 32u);
+
+  for (int redone = 1; redone <= 32; redone++) {
+    ed().doRedo();
+    ASSERT_EQ(painted(), 8 + redone) << redone;
+  }
+  ed().doRedo();
+  EXPECT_EQ(painted(), 40);
+  EXPECT_EQ(ed().undoCount(), 32u);
+}
+
+TEST_F(HistoryTest, ANewEditEmptiesTheRedoSteps) {
+  paint(0, 0);
+  paint(1, 0);
+  ed().doUndo();
+  ed().doUndo();
+  ASSERT_EQ(ed().redoCount(), 2u);
+  paint(2, 0);
+  EXPECT_EQ(ed().redoCount(), 0u);
+  ed().doRedo();
+  EXPECT_EQ(painted(), 1);
+  EXPECT_EQ(grid().at(2, 0, 0).number, 1);
+
+  // The snapshots reused for the next steps hold their own states, not stale ones.
+  paint(3, 0, 2);
+  paint(4, 0, 3);
+  ed().doUndo();
+  EXPECT_EQ(painted(), 2);
+  EXPECT_EQ(grid().at(3, 0, 0).number, 2);
+  ed().doUndo();
+  ed().doUndo();
+  EXPECT_EQ(painted(), 0);
+}
+
+TEST_F(HistoryTest, UndoKeepsTheToolAndRestoresTheChangeFlag) {
+  chooseFormat(LEVEL_TYPE_TAGGED);
+  ASSERT_TRUE(ed().save(path("a.qv2"), LEVEL_TYPE_UNSET));
+  ASSERT_TRUE(ed().load(path("a.qv2")));
+  ASSERT_FALSE(ed().getChanged());
+
+  Access::currentTool(ed()) = 6;
+  selector.setSelected(1, 0, 1, 1);
+  ed().setTile(1);
+  ed().mouseDown(1, 1, 0, 0, 1);
+  ed().mouseUp(0, 0, 0, 0, 1);
+  ASSERT_EQ(painted(), 8 * 5);
+  Access::currentTool(ed()) = 0;
+
+  ed().doUndo();
+  EXPECT_EQ(painted(), 0);
+  EXPECT_FALSE(ed().getChanged());
+  EXPECT_EQ(ed().getToolNum(), 0);
+  ed().doRedo();
+  EXPECT_TRUE(ed().getChanged());
+  EXPECT_EQ(painted(), 8 * 5);
+  EXPECT_EQ(ed().getToolNum(), 0);
+}
+
+struct Marks {
+  int x1, y1, x2, y2;
+  bool marked, floating, clipboard;
+  int floatX, floatY;
+  bool operator==(const Marks&) const = default;
+};
+
+TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
+  auto marks = [&] {
+    Marks m{};
+    ed().get_marquee(&m.x1, &m.y1, &m.x2, &m.y2);
+    m.marked = ed().is_marquee_marked();
+    m.floating = ed().is_marquee_floating();
+    m.clipboard = Access::clipboardFull(ed());
+    ed().get_marquee_float_xy(&m.floatX, &m.floatY);
+    return m;
+  };
+  auto marqueeDrag = [&](int fromX, int fromY, int toX, int toY) {
+    Access::currentTool(ed()) = 7;
+    ed().mouseDown(fromX * 48 + 1, fromY * 48 + 1, 0, 0, 1);
+    ed().mouseMove(toX * 48 + 1, toY * 48 + 1, 0, 0);
+    ed().mouseUp(0, 0, 0, 0, 1);
+  };
+
+  // State A: a selection copied to the clipboard, a group, a hidden layer, solids shown.
+  grid().at(1, 1, 0) = tile(5, 0, kPerRow);
+  grid().at(2, 1, 1) = tile(6, 0, kPerRow);
+  draw_solids = {true, false};
+  Access::groups(ed()).push_back({2, 0, 1, 1, 2, 2});
+  ed().toggleLayerVisibility(1);
+  ed().setLayer(1);
+  const TileGrid pressedA = grid();
+  marqueeDrag(1, 1, 2, 1);
+  ed().copy_cut(ALLEGRO_KEY_C, true);
+  Access::changed(ed()) = true;
+  const Marks marksA = marks();
+  const TileGrid tilesA = grid();
+  const TileBlock blockA = Access::floatTiles(ed());
+  ASSERT_EQ(Access::selectedCount(ed()), 2);
+
+  // State B: one edit later (a new selection), then every other part changed as well.
+  const size_t steps = ed().undoCount();
+  // The press keeps the map as it was once the old marks were gone.
+  TileGrid pressedB = grid();
+  for (MapTile& t : pressedB.records()) t.flags &= ~TILE_SELECTED;
+  marqueeDrag(5, 3, 5, 3);
+  ASSERT_EQ(ed().undoCount(), steps + 1);
+  Access::currentTool(ed()) = 0;
+  Access::clipboardFull(ed()) = false;
+  Access::floatTiles(ed()).clear();
+  Access::floating(ed()) = true;
+  Access::floatX(ed()) = 4;
+  grid().at(0, 0, 0) = tile(7, 0, kPerRow);
+  draw_solids = {false, true};
+  Access::groups(ed()).clear();
+  ed().toggleLayerVisibility(0);
+  ed().setLayer(0);
+  Access::changed(ed()) = false;
+  const Marks marksB = marks();
+  const TileGrid tilesB = grid();
+  ASSERT_NE(marksA, marksB);
+
+  ed().doUndo();
+  EXPECT_EQ(marks(), marksA);
+  EXPECT_EQ(grid(), tilesA);
+  EXPECT_EQ(Access::floatTiles(ed()), blockA);
+  EXPECT_EQ(draw_solids, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{true, false}));
+  EXPECT_EQ(ed().getGroups(), (std::vector<MapGroup>{{2, 0, 1, 1, 2, 2}}));
+  EXPECT_EQ(ed().getCurrentLayer(), 1);
+  EXPECT_EQ(Access::selectedCount(ed()), 2);
+  EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 1, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 2, 0, 0, 0}));
+  EXPECT_TRUE(ed().getChanged());
+  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(Access::redoStack(ed()).back().marquee.snapshot, pressedB);
+
+  ed().doRedo();
+  EXPECT_EQ(marks(), marksB);
+  EXPECT_EQ(grid(), tilesB);
+  EXPECT_TRUE(Access::floatTiles(ed()).empty());
+  EXPECT_EQ(draw_solids, (std::vector<bool>{false, true}));
+  EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{false, false}));
+  EXPECT_TRUE(ed().getGroups().empty());
+  EXPECT_EQ(ed().getCurrentLayer(), 0);
+  EXPECT_FALSE(ed().getChanged());
+  EXPECT_EQ(Access::selectedCount(ed()), 1);
+  EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(Access::undoStack(ed()).back().marquee.snapshot, pressedA);
+}
+
+TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
+  Access::currentTool(ed()) = 7;
+  grid().at(1, 1, 0) = tile(5, 0, kPerRow);
+  ed().mouseDown(1 * 48 + 1, 1 * 48 + 1, 0, 0, 1);
+  ed().mouseUp(0, 0, 0, 0, 1);
+  ed().copy_cut(ALLEGRO_KEY_C, false);
+  paint(4, 4);  // the snapshot holds the clipboard and the selection
+
+  // The clipboard and the selection are lost without a step of their own.
+  Access::clipboardFull(ed()) = false;
+  Access::floatTiles(ed()).clear();
+  ed().selectNone();
+  disable_paste_menu_item();
+  ASSERT_EQ(menuFlags(EDIT_PASTE_ID), ALLEGRO_MENU_ITEM_DISABLED);
+  ASSERT_EQ(menuFlags(EDIT_COPY_ID), ALLEGRO_MENU_ITEM_DISABLED);
+
+  ed().doUndo();
+  EXPECT_TRUE(Access::clipboardFull(ed()));
+  EXPECT_EQ(Access::floatTiles(ed()).entry(0, 0, 0).number, 5);
+  EXPECT_EQ(Access::selectedCount(ed()), 1);
+  EXPECT_TRUE(grid().at(1, 1, 0).flags & TILE_SELECTED);
+  for (int id : {EDIT_PASTE_ID, EDIT_COPY_ID, EDIT_COPY_ALL_ID, EDIT_CUT_ID, EDIT_CUT_ALL_ID,
+                 EDIT_DELETE_ID, EDIT_DELETE_ALL_ID, EDIT_SELECT_NONE_ID, EDIT_SELECT_ALL_ID})
+    EXPECT_TRUE(enabled(id)) << id;
+
+  // Back to the state without clipboard and selection.
+  ed().doRedo();
+  for (int id : {EDIT_PASTE_ID, EDIT_COPY_ID, EDIT_DELETE_ALL_ID, EDIT_SELECT_NONE_ID})
+    EXPECT_EQ(menuFlags(id), ALLEGRO_MENU_ITEM_DISABLED) << id;
+  EXPECT_TRUE(enabled(EDIT_SELECT_ALL_ID));
+}
+
+TEST_F(HistoryTest, SelectAllItemFollowsAWholeMapSelectionBackThroughUndo) {
+  ed().selectAll();
+  paint(0, 0);
+  ed().selectNone();
+  ed().doUndo();
+  EXPECT_EQ(Access::selectedCount(ed()), 40);
+  EXPECT_EQ(menuFlags(EDIT_SELECT_ALL_ID), ALLEGRO_MENU_ITEM_DISABLED);
+}
+
+TEST_F(HistoryTest, UndoingLayerEditsRestoresCountChooserAndLayerData) {
+  T_Combobox chooser(5, al_map_rgb(0, 0, 0), al_map_rgb(0, 0, 0), al_map_rgb(0, 0, 0));
+  chooser.setNumItems(2);
+  layerCombo = &chooser;
+  draw_solids = {true, false};
+  grid().at(3, 3, 1) = tile(6, 0, kPerRow);
+  ed().toggleLayerVisibility(1);
+  ed().setLayer(1);
+  chooser.setSelected(1);
+
+  ed().insertLayer(-1);
+  ASSERT_EQ(ed().getNumLayers(), 3);
+  ASSERT_EQ(ed().getCurrentLayer(), 2);
+  ed().doUndo();
+  EXPECT_EQ(ed().getNumLayers(), 2);
+  EXPECT_EQ(chooser.getSize(), 2);
+  EXPECT_EQ(ed().getCurrentLayer(), 1);
+  EXPECT_EQ(chooser.getSelected(), 1);
+  ed().doRedo();
+  EXPECT_EQ(ed().getNumLayers(), 3);
+  EXPECT_EQ(chooser.getSize(), 3);
+  EXPECT_EQ(chooser.getSelected(), 2);
+  ed().doUndo();
+
+  Access::levelType(ed()) = LEVEL_TYPE_WIDE;
+  ed().deleteLayer(1);
+  ASSERT_EQ(ed().getNumLayers(), 1);
+  ed().doUndo();
+  EXPECT_EQ(ed().getNumLayers(), 2);
+  EXPECT_EQ(grid().at(3, 3, 1).number, 6);
+  EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{true, false}));
+  EXPECT_EQ(draw_solids, (std::vector<bool>{true, false}));
+  EXPECT_EQ(chooser.getSize(), 2);
+}
+
+TEST_F(HistoryTest, UndoAndRedoItemsAreEnabledExactlyWhileTheirStackHoldsSteps) {
+  auto expectItems = [&](bool undo, bool redo, const char* when) {
+    EXPECT_EQ(enabled(EDIT_UNDO_ID), undo) << when;
+    EXPECT_EQ(enabled(EDIT_REDO_ID), redo) << when;
+    EXPECT_EQ(ed().undoCount() > 0, undo) << when;
+    EXPECT_EQ(ed().redoCount() > 0, redo) << when;
+  };
+  paint(0, 0);
+  expectItems(true, false, "one edit");
+  paint(1, 0);
+  ed().doUndo();
+  expectItems(true, true, "one of two undone");
+  ed().doUndo();
+  expectItems(false, true, "both undone");
+  ed().doUndo();
+  expectItems(false, true, "nothing left to undo");
+  ed().doRedo();
+  expectItems(true, true, "one redone");
+  ed().doRedo();
+  expectItems(true, false, "both redone");
+  ed().doUndo();
+  paint(2, 0);
+  expectItems(true, false, "an edit after an undo");
+  ed().clear_undoes_redoes();
+  expectItems(false, false, "cleared");
+}
+
+}  // namespace
