@@ -273,6 +273,8 @@ class T_Leveleditor : public T_Canvas {
   LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
   // Set by save(path, type) when it has shown its own "Save Error" box for the failure.
   bool saveErrorShown = false;
+  // The bytes of the last save, kept so that the next save reuses the storage.
+  std::vector<uint8_t> saveBuffer;
 
   // history
   std::deque<Snapshot> undoStack;

@@ -52,6 +52,9 @@ bool T_Leveleditor::load(const std::string& path) {
     return false;
   }
   MapData map;
+  // The reader fills the old map's storage; whatever happens the old map is replaced.
+  map.tiles = std::move(tiles);
+  tiles.clear();
   std::string message;
   if (!readMap(levelType, file.data(), file.size, currentFormatContext(), map, message)) {
     load_error(message, "");
@@ -124,7 +127,7 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
 
   // The whole file is made in memory first, so that a map the format cannot hold never
   // touches the disk.
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t>& bytes = saveBuffer;
   std::string refusal;
   if (!writeMap(levelType, tiles, groups, currentFormatContext(), bytes, refusal)) {
     showBox("Save Error", "The map could not be saved.", refusal, nullptr, 0);

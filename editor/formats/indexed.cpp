@@ -49,7 +49,23 @@ void diagnoseCells(ByteReader& in, size_t cells, int layers, int32_t tableSize,
 bool readCells(const uint8_t* p, size_t cells, int layers, const std::vector<int32_t>& table,
                int tpr, MapTile* rec, std::string& message) {
   const int32_t tableSize = static_cast<int32_t>(table.size());
+  // The record of every index, the empty one first: a cell's records are then looked up.
   const format_detail::SmallDivisor perRow(tpr);
+  std::vector<MapTile> byIndex(table.size() + 1);
+  for (int32_t i = -1; i < tableSize; i++) {
+    int number = i < 0 ? -1 : static_cast<int16_t>(table[i]);
+    // The marker value is reserved for tiles read without sheets; stored, it is no tile.
+    if (number == UNRESOLVED_TILE) number = -1;
+    uint8_t x = 255;
+    uint8_t y = 255;
+    if (tpr > 0) {
+      x = static_cast<uint8_t>(perRow.remainder(number));
+      y = static_cast<uint8_t>(perRow.quotient(number));
+    }
+    format_detail::storeTile(&byIndex[i + 1], static_cast<uint16_t>(number),
+                             static_cast<uint16_t>(i < 0 ? -1 : 0), 0, x, y);
+  }
+  const MapTile* lookup = byIndex.data() + 1;
   for (size_t i = 0; i < cells; i++) {
     MapTile* cell = rec;
     for (int k = 0; k < layers; k++, p += 4, rec++) {
@@ -59,22 +75,10 @@ bool readCells(const uint8_t* p, size_t cells, int layers, const std::vector<int
         message = "Invalid tile in map!";
         return false;
       }
-      int number = -1;
-      if (index >= 0) {
-        number = static_cast<int16_t>(table[index]);
-        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        if (number == UNRESOLVED_TILE) number = -1;
-      }
-      uint8_t x = 255;
-      uint8_t y = 255;
-      if (tpr > 0) {
-        x = static_cast<uint8_t>(perRow.remainder(number));
-        y = static_cast<uint8_t>(perRow.quotient(number));
-      }
-      format_detail::storeTile(rec, static_cast<uint16_t>(number),
-                               static_cast<uint16_t>(index >= 0 ? 0 : -1), 0, x, y);
+      // Every negative index is the empty record; the sign fill avoids a branch.
+      *rec = lookup[index | (index >> 31)];
     }
-    if (*p++ != 0) cell->solid = 1;
+    cell->solid = *p++ != 0 ? 1 : 0;
   }
   return true;
 }

@@ -119,28 +119,45 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
   const int tpr = context.tilesPerRow;
   MapTile* records = map.tiles.records().data();
+  // One entry of layer k for cell `cell`; returns the cursor moved past it. Four bytes are
+  // read whether the entry has them or not, except at the very end of the file, so that
+  // choosing between an empty and a full entry needs no branch.
+  auto entry = [&](const uint8_t* p, size_t cell, int k) {
+    uint8_t e[4] = {p[0], 255, 255, 255};
+    if (end - p >= 4 || (p[0] & 1)) std::memcpy(e, p, 4);
+    const bool has = e[0] & 1;
+    const uint16_t empty = format_detail::maskIf(!has);
+    const int number = tpr > 0 ? e[1] + e[2] * tpr : UNRESOLVED_TILE;
+    const uint8_t solid = k == 0 && solids[cell] == 1 ? 1 : 0;
+    format_detail::storeTile(records + cell * layers + k, static_cast<uint16_t>(number) | empty,
+                             e[3] | empty, solid, e[1] | static_cast<uint8_t>(empty),
+                             e[2] | static_cast<uint8_t>(empty));
+    return p + (has ? 4 : 1);
+  };
   for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
-    for (int k = 0; k < layers; k++) {
-      const uint8_t* p = cursor[k];
-      MapTile* rec = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, rec += layers) {
-        // Four bytes are read whether the entry has them or not, except at the very end of
-        // the file, so that the choice between an empty and a full entry needs no branch.
-        uint8_t entry[4] = {p[0], 255, 255, 255};
-        if (end - p >= 4)
-          std::memcpy(entry, p, 4);
-        else if (p[0] & 1)
-          std::memcpy(entry, p, 4);  // whole, as measured
-        const bool has = entry[0] & 1;
-        const uint16_t empty = format_detail::maskIf(!has);
-        const int number = tpr > 0 ? entry[1] + entry[2] * tpr : UNRESOLVED_TILE;
-        const uint8_t solid = k == 0 && solids[first + i] == 1 ? 1 : 0;
-        format_detail::storeTile(rec, static_cast<uint16_t>(number) | empty, entry[3] | empty,
-                                 solid, entry[1] | static_cast<uint8_t>(empty),
-                                 entry[2] | static_cast<uint8_t>(empty));
-        p += has ? 4 : 1;
+    const size_t last = first + std::min(kBlockCells, cells - first);
+    int k = 0;
+    // Each layer's entries are a chain in which an entry's length decides where the next
+    // starts; four chains are walked side by side so that they overlap.
+    for (; k + 4 <= layers; k += 4) {
+      const uint8_t* p0 = cursor[k];
+      const uint8_t* p1 = cursor[k + 1];
+      const uint8_t* p2 = cursor[k + 2];
+      const uint8_t* p3 = cursor[k + 3];
+      for (size_t i = first; i < last; i++) {
+        p0 = entry(p0, i, k);
+        p1 = entry(p1, i, k + 1);
+        p2 = entry(p2, i, k + 2);
+        p3 = entry(p3, i, k + 3);
       }
+      cursor[k] = p0;
+      cursor[k + 1] = p1;
+      cursor[k + 2] = p2;
+      cursor[k + 3] = p3;
+    }
+    for (; k < layers; k++) {
+      const uint8_t* p = cursor[k];
+      for (size_t i = first; i < last; i++) p = entry(p, i, k);
       cursor[k] = p;
     }
   }
