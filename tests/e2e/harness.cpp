@@ -349,14 +349,29 @@ bool Session::chooseFile(const std::string& title, const std::string& path) {
   return dialogGone(title);
 }
 
-void Session::menu(int barX, int entryIndex) {
-  int wx = originX_;
-  int wy = originY_;
-  int menuBarHeight = wy;  // the bar lies above the drawing area at the window's top
-  clickScreen(wx + barX, menuBarHeight / 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  for (int i = 0; i <= entryIndex; i++) key("Down");
-  key("Return");
+bool Session::chooseMenuEntry(int barX, int entryY) {
+  return waitUntil([&] {
+    clickScreen(originX_ + barX, originY_ / 2);
+    // The open menu is a window of its own named after the program.
+    unsigned long popup = 0;
+    if (!waitUntil([&] { return (popup = findWindow("^tilvane$")) != 0; },
+                   std::chrono::seconds(3)))
+      return false;
+    int px, py, pw, ph;
+    geometryOf(*this, popup, &px, &py, &pw, &ph);
+    Image shot = capture();
+    int dark = 0;
+    for (int x = px + 20; x < px + pw / 2 && x < shot.width(); x++) {
+      Rgb c = shot.at(x, py + entryY);
+      if (c.r < 80 && c.g < 80 && c.b < 80) dark++;
+    }
+    if (dark > 0) {
+      clickScreen(px + 40, py + entryY);
+      return true;
+    }
+    key("Escape");
+    return false;
+  });
 }
 
 }  // namespace e2e

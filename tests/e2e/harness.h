@@ -106,9 +106,10 @@ class Session {
   bool answerBox(const std::string& title, int index, int count);
   // Types a full path into a file dialog's name field and presses its accept button.
   bool chooseFile(const std::string& title, const std::string& path);
-  // Clicks a menu bar item, then an entry of its menu by its position (0 = first), counting
-  // separators as the menu shows them.
-  void menu(int barX, int entryIndex);
+  // Opens the menu of the menu bar label at `barX` (drawing-area x) and clicks the entry whose
+  // middle lies `entryY` pixels below the menu's top, once that entry is enabled (its caption
+  // drawn dark). False when it never became enabled.
+  bool chooseMenuEntry(int barX, int entryY);
 
   std::string xdotool(const std::string& args);
 

@@ -1,0 +1,120 @@
+// Painting as a person does it: pick a tile, paint a stroke, pick from the map, undo and redo by
+// keys and by the Edit menu, save through the native file dialog, and leave a changed map.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// At 1000 x 700: the map view below the tool bar row and the layer list, the tile sheet view
+// right of the work area's divider (half of 995 plus the 5-pixel divider).
+constexpr int kViewY = 51 + 28;
+constexpr int kSheetX = 502;
+constexpr int kCell = 48;
+
+// The Edit label in the menu bar, and its first two entries (middles below the menu's top).
+constexpr int kEditMenuX = 58;
+constexpr int kUndoEntryY = 12;
+constexpr int kRedoEntryY = 37;
+
+class PaintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTestSheet(session.home() / "tiles");
+    writeFile(session.home() / "map.qv2", taggedMap(6, 4, 2, {{5, 3, 0, 4, 2, 0}}));
+    session.writeConfig(Config{});
+    ASSERT_TRUE(session.start({"-tiles", (session.home() / "tiles").string(), "-load",
+                               (session.home() / "map.qv2").string()}));
+    ASSERT_TRUE(waitForCell(5, 3, testTileColour(4, 2)));
+  }
+
+  Rgb cellColour(int c, int r) {
+    int ox = 0, oy = 0;
+    session.clientOrigin(&ox, &oy);
+    return session.capture().at(ox + c * kCell + kCell / 2, oy + kViewY + r * kCell + kCell / 2);
+  }
+  bool waitForCell(int c, int r, Rgb want) {
+    return waitUntil([&] { return cellColour(c, r) == want; });
+  }
+  void pickFromSheet(int column, int row) {
+    session.click(kSheetX + column * kCell + kCell / 2, kViewY + row * kCell + kCell / 2);
+  }
+  void clickCell(int c, int r, int button = 1) {
+    session.click(c * kCell + kCell / 2, kViewY + r * kCell + kCell / 2, button);
+  }
+  // A stroke along row r from column c0 to c1, one move per cell.
+  void stroke(int r, int c0, int c1) {
+    session.press(c0 * kCell + kCell / 2, kViewY + r * kCell + kCell / 2);
+    for (int c = c0; c <= c1; c++) session.move(c * kCell + kCell / 2 + 1, kViewY + r * kCell + kCell / 2);
+    session.release();
+  }
+
+  Session session;
+};
+
+const Rgb kGreen{0, 255, 0};
+
+TEST_F(PaintingTest, PencilStrokePaintsEveryCellPassed) {
+  pickFromSheet(2, 1);
+  stroke(1, 0, 3);
+  for (int c = 0; c <= 3; c++) EXPECT_TRUE(waitForCell(c, 1, testTileColour(2, 1))) << c;
+  EXPECT_EQ(cellColour(4, 1), kGreen);
+}
+
+TEST_F(PaintingTest, RightClickPicksTheTileUnderThePointer) {
+  pickFromSheet(1, 0);
+  clickCell(5, 3, 3);  // xdotool's button 3 is the right button
+  clickCell(0, 0);
+  EXPECT_TRUE(waitForCell(0, 0, testTileColour(4, 2))) << cellColour(0, 0);
+}
+
+TEST_F(PaintingTest, UndoAndRedoByKeys) {
+  pickFromSheet(3, 0);
+  clickCell(1, 1);
+  ASSERT_TRUE(waitForCell(1, 1, testTileColour(3, 0)));
+  session.key("ctrl+z");
+  EXPECT_TRUE(waitForCell(1, 1, kGreen));
+  session.key("ctrl+y");
+  EXPECT_TRUE(waitForCell(1, 1, testTileColour(3, 0)));
+}
+
+TEST_F(PaintingTest, UndoAndRedoFromTheEditMenu) {
+  pickFromSheet(3, 0);
+  clickCell(2, 2);
+  ASSERT_TRUE(waitForCell(2, 2, testTileColour(3, 0)));
+  ASSERT_TRUE(session.chooseMenuEntry(kEditMenuX, kUndoEntryY));
+  EXPECT_TRUE(waitForCell(2, 2, kGreen));
+  ASSERT_TRUE(session.chooseMenuEntry(kEditMenuX, kRedoEntryY));
+  EXPECT_TRUE(waitForCell(2, 2, testTileColour(3, 0)));
+}
+
+TEST_F(PaintingTest, SaveAsWritesTheTaggedFile) {
+  pickFromSheet(2, 1);
+  clickCell(0, 0);
+  ASSERT_TRUE(waitForCell(0, 0, testTileColour(2, 1)));
+  session.move(300, 300);
+  session.key("ctrl+shift+s");
+  std::filesystem::path target = session.home() / "painted.qv2";
+  ASSERT_TRUE(session.chooseFile("Save Area", target.string()));
+  ASSERT_TRUE(session.answerBox("Saved", 0, 1));
+  EXPECT_EQ(readFile(target), taggedMap(6, 4, 2, {{0, 0, 0, 2, 1, 0}, {5, 3, 0, 4, 2, 0}}));
+  EXPECT_TRUE(waitUntil([&] { return session.windowTitle() == "Tilvane - painted.qv2"; }));
+}
+
+TEST_F(PaintingTest, LeavingAChangedMapAsksFirst) {
+  pickFromSheet(2, 1);
+  clickCell(0, 0);
+  ASSERT_TRUE(waitForCell(0, 0, testTileColour(2, 1)));
+  session.requestClose();
+  ASSERT_TRUE(session.answerBox("Confirm Exit", 0, 2));  // No
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(cellColour(0, 0), testTileColour(2, 1));
+  session.requestClose();
+  ASSERT_TRUE(session.answerBox("Confirm Exit", 1, 2));  // Yes
+  EXPECT_EQ(session.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
