@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/leveleditor.h"
+#include "shell/cli.h"
 #include "shell/general.h"
 #include "shell/layout.h"
 #include "shell/menu_items.h"
@@ -55,6 +56,8 @@ void openCommandLineMap(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int status = 0;
+  if (run_headless_option(argc, argv, &status)) return status;
   if (!installPlatform()) {
     std::fprintf(stderr, "tilvane: the Allegro library could not be started\n");
     return 1;
