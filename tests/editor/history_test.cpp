@@ -83,6 +83,26 @@ TEST_F(HistoryTest, OnlyTheLatest32EditsCanBeUndone) {
   EXPECT_EQ(ed().undoCount(), 32u);
 }
 
+TEST_F(HistoryTest, BothStacksDropTheirOldestStepPastTheLimit) {
+  for (int i = 0; i < 33; i++) {
+    grid().at(i % 8, i / 8, 0) = tile(1, 0, kPerRow);
+    ed().push_redo();
+  }
+  EXPECT_EQ(ed().redoCount(), 32u);
+  paint(0, 4);  // clears the redo steps
+  for (int i = 0; i < 32; i++) ed().push_redo();
+  ed().doUndo();  // a full redo stack still takes the undone step
+  EXPECT_EQ(ed().redoCount(), 32u);
+  ed().doRedo();
+  EXPECT_EQ(grid().at(0, 4, 0).number, 1);
+  EXPECT_EQ(ed().undoCount(), 1u);
+  for (int i = 0; i < 31; i++) ed().doRedo();
+  EXPECT_EQ(ed().undoCount(), 32u);
+  ed().doRedo();
+  EXPECT_EQ(ed().undoCount(), 32u);
+  EXPECT_EQ(ed().redoCount(), 0u);
+}
+
 TEST_F(HistoryTest, ANewEditEmptiesTheRedoSteps) {
   paint(0, 0);
   paint(1, 0);
@@ -164,6 +184,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   const TileGrid pressedA = grid();
   marqueeDrag(1, 1, 2, 1);
   ed().copy_cut(ALLEGRO_KEY_C, true);
+  grid().at(6, 4, 0) = tile(8, 0, kPerRow);
   Access::changed(ed()) = true;
   const Marks marksA = marks();
   const TileGrid tilesA = grid();
