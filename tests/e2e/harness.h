@@ -78,8 +78,14 @@ class Session {
   Image capture();
   // Size of the program's drawing area.
   void clientSize(int* w, int* h);
-  // Top-left of the program's drawing area on the screen (below the native menu bar).
+  // Top-left of the program's drawing area on the screen (below the native menu bar), measured
+  // from a capture.
   void clientOrigin(int* x, int* y);
+  // The same, as measured when the window appeared.
+  void origin(int* x, int* y) const {
+    *x = originX_;
+    *y = originY_;
+  }
 
   // Input, in drawing-area coordinates.
   void move(int x, int y);

@@ -32,7 +32,7 @@ class PaintingTest : public ::testing::Test {
 
   Rgb cellColour(int c, int r) {
     int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
+    session.origin(&ox, &oy);
     return session.capture().at(ox + c * kCell + kCell / 2, oy + kViewY + r * kCell + kCell / 2);
   }
   bool waitForCell(int c, int r, Rgb want) {

@@ -35,7 +35,7 @@ class WindowTest : public ::testing::Test {
   // Colour at a drawing-area point.
   Rgb pixel(int x, int y) {
     int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
+    session.origin(&ox, &oy);
     return session.capture().at(ox + x, oy + y);
   }
 
@@ -105,7 +105,7 @@ TEST_F(WindowTest, StatusLineFollowsThePointer) {
   ASSERT_TRUE(waitForCell(0, 0, 3, testTileColour(1, 0)));
   auto statusRow = [&] {
     int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
+    session.origin(&ox, &oy);
     Image shot = session.capture();
     std::vector<Rgb> row;
     for (int y = 700 - 30; y < 700; y++)
