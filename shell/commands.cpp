@@ -31,11 +31,6 @@ bool mayReplaceMap(const char* question) {
   return answer == 1;
 }
 
-std::string fileNamePart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 void refreshLayers() {
   setTitle();
   draw_solids.assign(static_cast<size_t>(levelEditor->getNumLayers()), true);
@@ -105,7 +100,7 @@ void open_recent(int index) {
   std::string path = recent_files[static_cast<size_t>(index)];
   if (levelEditor->load(path)) {
     levelEditor->setLastSaveName(path);
-    levelEditor->setOperatingFilename(fileNamePart(path));
+    levelEditor->setOperatingFilename(file_name_part(path));
     map_refresh();
   } else {
     refreshLayers();

@@ -41,15 +41,10 @@ bool installPlatform() {
   return true;
 }
 
-std::string fileNamePart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 void openCommandLineMap(const std::string& path) {
   bool loaded = levelEditor->load(path);
   levelEditor->setLastSaveName(path);
-  if (loaded) levelEditor->setOperatingFilename(fileNamePart(path));
+  if (loaded) levelEditor->setOperatingFilename(file_name_part(path));
   map_refresh();
 }
 

@@ -77,3 +77,37 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+bool MapWindowTest::startWithMap(const std::vector<uint8_t>& map, std::vector<std::string> extraArgs) {
+  writeTestSheet(session.home() / "tiles");
+  writeFile(mapPath(), map);
+  session.writeConfig(Config{});
+  std::vector<std::string> args = {"-tiles", (session.home() / "tiles").string(), "-load",
+                                   mapPath().string()};
+  args.insert(args.begin(), extraArgs.begin(), extraArgs.end());
+  if (!session.start(args)) return false;
+  // Keys go to the window under the pointer.
+  session.move(300, 300);
+  return true;
+}
+
+Rgb MapWindowTest::pixel(int x, int y) {
+  int ox = 0, oy = 0;
+  session.origin(&ox, &oy);
+  return session.capture().at(ox + x, oy + y);
+}
+
+bool MapWindowTest::waitForCell(int c, int r, Rgb want) {
+  return waitUntil([&] { return cellColour(c, r) == want; });
+}
+
+void MapWindowTest::drag(int c0, int r0, int c1, int r1) {
+  session.press(cx(c0), cy(r0));
+  session.move(cx(c0) + 3, cy(r0) + 3);
+  session.move(cx(c1), cy(r1));
+  session.release();
+}
+
+}  // namespace e2e

@@ -8,53 +8,24 @@
 namespace e2e {
 namespace {
 
-// At 1000 x 700: the map view below the tool bar row and the layer list, the tile sheet view
-// right of the work area's divider (half of 995 plus the 5-pixel divider).
-constexpr int kViewY = 51 + 28;
-constexpr int kSheetX = 502;
-constexpr int kCell = 48;
-
 // The Edit label in the menu bar, and its first two entries (middles below the menu's top).
 constexpr int kEditMenuX = 58;
 constexpr int kUndoEntryY = 12;
 constexpr int kRedoEntryY = 37;
 
-class PaintingTest : public ::testing::Test {
+class PaintingTest : public MapWindowTest {
  protected:
   void SetUp() override {
-    writeTestSheet(session.home() / "tiles");
-    writeFile(session.home() / "map.qv2", taggedMap(6, 4, 2, {{5, 3, 0, 4, 2, 0}}));
-    session.writeConfig(Config{});
-    ASSERT_TRUE(session.start({"-tiles", (session.home() / "tiles").string(), "-load",
-                               (session.home() / "map.qv2").string()}));
+    ASSERT_TRUE(startWithMap(taggedMap(6, 4, 2, {{5, 3, 0, 4, 2, 0}})));
     ASSERT_TRUE(waitForCell(5, 3, testTileColour(4, 2)));
-  }
-
-  Rgb cellColour(int c, int r) {
-    int ox = 0, oy = 0;
-    session.origin(&ox, &oy);
-    return session.capture().at(ox + c * kCell + kCell / 2, oy + kViewY + r * kCell + kCell / 2);
-  }
-  bool waitForCell(int c, int r, Rgb want) {
-    return waitUntil([&] { return cellColour(c, r) == want; });
-  }
-  void pickFromSheet(int column, int row) {
-    session.click(kSheetX + column * kCell + kCell / 2, kViewY + row * kCell + kCell / 2);
-  }
-  void clickCell(int c, int r, int button = 1) {
-    session.click(c * kCell + kCell / 2, kViewY + r * kCell + kCell / 2, button);
   }
   // A stroke along row r from column c0 to c1, one move per cell.
   void stroke(int r, int c0, int c1) {
-    session.press(c0 * kCell + kCell / 2, kViewY + r * kCell + kCell / 2);
-    for (int c = c0; c <= c1; c++) session.move(c * kCell + kCell / 2 + 1, kViewY + r * kCell + kCell / 2);
+    session.press(cx(c0), cy(r));
+    for (int c = c0; c <= c1; c++) session.move(cx(c) + 1, cy(r));
     session.release();
   }
-
-  Session session;
 };
-
-const Rgb kGreen{0, 255, 0};
 
 TEST_F(PaintingTest, PencilStrokePaintsEveryCellPassed) {
   pickFromSheet(2, 1);

@@ -7,53 +7,30 @@
 namespace e2e {
 namespace {
 
-constexpr int kViewY = 51 + 28;
-constexpr int kSheetX = 502;
-constexpr int kCell = 48;
 constexpr int kLayerMenuX = 106;
 constexpr int kInsertLayerAfterY = 37;
-const Rgb kGreen{0, 255, 0};
 const Rgb kListBox{0, 216, 255};
 const Rgb kListHover{0, 162, 191};
 const Rgb kArrowHover{0, 39, 255};
 
-class StructureTest : public ::testing::Test {
+class StructureTest : public MapWindowTest {
  protected:
   void start(int layers, const std::vector<TestTile>& tiles) {
-    writeTestSheet(session.home() / "tiles");
-    writeFile(session.home() / "map.qv2", taggedMap(8, 5, layers, tiles));
-    session.writeConfig(Config{});
-    ASSERT_TRUE(session.start({"-tiles", (session.home() / "tiles").string(), "-load",
-                               (session.home() / "map.qv2").string()}));
-    session.move(300, 300);
+    ASSERT_TRUE(startWithMap(taggedMap(8, 5, layers, tiles)));
   }
-
-  Rgb pixel(int x, int y) {
-    int ox = 0, oy = 0;
-    session.origin(&ox, &oy);
-    return session.capture().at(ox + x, oy + y);
-  }
-  Rgb cellColour(int c, int r) { return pixel(cx(c), cy(r)); }
-  bool waitForCell(int c, int r, Rgb want) {
-    return waitUntil([&] { return cellColour(c, r) == want; });
-  }
-  int cx(int c) { return c * kCell + kCell / 2; }
-  int cy(int r) { return kViewY + r * kCell + kCell / 2; }
-
-  Session session;
 };
 
 TEST_F(StructureTest, RecordedMacroReplaysAndUndoes) {
   start(2, {{7, 4, 0, 0, 0, 0}});
   ASSERT_TRUE(waitForCell(7, 4, testTileColour(0, 0)));
-  session.click(kSheetX + 2 * kCell + kCell / 2, kViewY + kCell + kCell / 2);  // tile (2, 1)
+  pickFromSheet(2, 1);
   session.key("r");
-  session.click(cx(0), cy(0));
-  session.click(cx(1), cy(1));
+  clickCell(0, 0);
+  clickCell(1, 1);
   session.key("r");
   ASSERT_TRUE(waitForCell(1, 1, testTileColour(2, 1)));
   session.key("m");
-  session.click(cx(4), cy(2));
+  clickCell(4, 2);
   EXPECT_TRUE(waitForCell(4, 2, testTileColour(2, 1)));
   EXPECT_TRUE(waitForCell(5, 3, testTileColour(2, 1)));
   session.key("ctrl+z");

@@ -10,54 +10,27 @@
 namespace e2e {
 namespace {
 
-// Map view origin inside the drawing area at 1000 x 700, not maximised: below the 51-pixel
-// tool bar row and the 28-pixel layer list.
-constexpr int kViewX = 0;
-constexpr int kViewY = 51 + 28;
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public MapWindowTest {
  protected:
-  void SetUp() override {
-    writeTestSheet(session.home() / "tiles");
-    // 4 x 3 cells, 2 layers: a narrow map, so the view shows magenta to its right.
-    writeFile(session.home() / "map.qv2",
-              taggedMap(4, 3, 2,
-                        {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 1, 0}, {3, 2, 1, 0, 1, 0},
-                         {2, 2, 0, 5, 2, 0}}));
-    session.writeConfig(Config{});
-  }
-
-  bool startWithMap() {
-    return session.start({"-tiles", (session.home() / "tiles").string(), "-load",
-                          (session.home() / "map.qv2").string()});
-  }
-
-  // Colour at a drawing-area point.
-  Rgb pixel(int x, int y) {
-    int ox = 0, oy = 0;
-    session.origin(&ox, &oy);
-    return session.capture().at(ox + x, oy + y);
+  // 4 x 3 cells, 2 layers: a narrow map, so the view shows magenta to its right.
+  bool startWithTestMap() {
+    return startWithMap(taggedMap(4, 3, 2,
+                                  {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 1, 0}, {3, 2, 1, 0, 1, 0},
+                                   {2, 2, 0, 5, 2, 0}}));
   }
 
   // Centre of map cell (c, r) at `scale` with 16-pixel tiles.
   Rgb cellColour(int c, int r, int scale) {
     int cell = 16 * scale;
-    return pixel(kViewX + c * cell + cell / 2, kViewY + r * cell + cell / 2);
+    return pixel(c * cell + cell / 2, kViewY + r * cell + cell / 2);
   }
-
   bool waitForCell(int c, int r, int scale, Rgb want) {
     return waitUntil([&] { return cellColour(c, r, scale) == want; });
   }
-
-  void failureShot(const char* name) {
-    session.capture().save((session.home().parent_path() / (std::string(name) + ".png")).string());
-  }
-
-  Session session;
 };
 
 TEST_F(WindowTest, OpensAtTheConfiguredSizeWithTheMapInTheTitle) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   EXPECT_TRUE(waitUntil([&] { return session.windowTitle() == "Tilvane - map.qv2"; }))
       << session.windowTitle();
   int w = 0, h = 0;
@@ -67,41 +40,39 @@ TEST_F(WindowTest, OpensAtTheConfiguredSizeWithTheMapInTheTitle) {
 }
 
 TEST_F(WindowTest, DrawsTheMapAtScaleThree) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   EXPECT_TRUE(waitForCell(0, 0, 3, testTileColour(1, 0))) << cellColour(0, 0, 3);
   EXPECT_EQ(cellColour(1, 0, 3), testTileColour(2, 1));
   EXPECT_EQ(cellColour(2, 2, 3), testTileColour(5, 2));
   EXPECT_EQ(cellColour(3, 2, 3), testTileColour(0, 1)) << "layer 1 over layer 0";
-  EXPECT_EQ(cellColour(1, 1, 3), (Rgb{0, 255, 0})) << "green under an empty cell";
-  EXPECT_EQ(pixel(kViewX + 4 * 48 + 20, kViewY + 20), (Rgb{255, 0, 255}))
+  EXPECT_EQ(cellColour(1, 1, 3), kGreen) << "green under an empty cell";
+  EXPECT_EQ(pixel(4 * 48 + 20, kViewY + 20), kMagenta)
       << "magenta right of the map";
 }
 
 TEST_F(WindowTest, DigitKeyChangesTheScale) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   ASSERT_TRUE(waitForCell(1, 0, 3, testTileColour(2, 1)));
-  session.move(300, 300);
   session.key("1");
   EXPECT_TRUE(waitForCell(1, 0, 1, testTileColour(2, 1))) << cellColour(1, 0, 1);
-  EXPECT_EQ(pixel(kViewX + 4 * 16 + 10, kViewY + 10), (Rgb{255, 0, 255}));
+  EXPECT_EQ(pixel(4 * 16 + 10, kViewY + 10), kMagenta);
   session.key("2");
   EXPECT_TRUE(waitForCell(3, 2, 2, testTileColour(0, 1)));
 }
 
 TEST_F(WindowTest, F2ChoosesLayerOneThenHidesIt) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   ASSERT_TRUE(waitForCell(3, 2, 3, testTileColour(0, 1)));
-  session.move(300, 300);
   session.key("F2");  // layer 1 becomes current
   session.key("F2");  // and is hidden
-  EXPECT_TRUE(waitForCell(3, 2, 3, (Rgb{0, 255, 0}))) << cellColour(3, 2, 3);
+  EXPECT_TRUE(waitForCell(3, 2, 3, kGreen)) << cellColour(3, 2, 3);
   EXPECT_EQ(cellColour(0, 0, 3), testTileColour(1, 0)) << "layer 0 still shown";
   session.key("F2");
   EXPECT_TRUE(waitForCell(3, 2, 3, testTileColour(0, 1)));
 }
 
 TEST_F(WindowTest, StatusLineFollowsThePointer) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   ASSERT_TRUE(waitForCell(0, 0, 3, testTileColour(1, 0)));
   auto statusRow = [&] {
     int ox = 0, oy = 0;
@@ -112,15 +83,15 @@ TEST_F(WindowTest, StatusLineFollowsThePointer) {
       for (int x = 0; x < 600; x++) row.push_back(shot.at(ox + x, oy + y));
     return row;
   };
-  session.move(kViewX + 10, kViewY + 10);
+  session.move(10, kViewY + 10);
   ASSERT_TRUE(waitUntil([&] { return !statusRow().empty(); }));
   std::vector<Rgb> before = statusRow();
-  session.move(kViewX + 2 * 48 + 10, kViewY + 2 * 48 + 10);
+  session.move(2 * 48 + 10, kViewY + 2 * 48 + 10);
   EXPECT_TRUE(waitUntil([&] { return statusRow() != before; }));
 }
 
 TEST_F(WindowTest, ClosingAnUnchangedMapExitsAndWritesTheGeometry) {
-  ASSERT_TRUE(startWithMap());
+  ASSERT_TRUE(startWithTestMap());
   ASSERT_TRUE(waitForCell(0, 0, 3, testTileColour(1, 0)));
   std::filesystem::remove(session.settingsFile());
   session.requestClose();
