@@ -139,12 +139,30 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
       uint8_t* p = section + k * layerLength + 2 * first;
       const MapTile* cell = records + first * layers;
       for (size_t i = 0; i < count; i++, p += 2, cell += layers) {
+        const MapTile& rec = cell[k];
         int x = 255;
         int y = 0;
-        const char* refusal = nullptr;
-        if (!encode(cell[k], k, tpr, perRow, x, y, refusal)) {
-          message = refusal;
-          return false;
+        if (tpr > 0 && rec.number != UNRESOLVED_TILE) {
+          // Common case, without branches on the contents: empty records are computed too
+          // and then replaced, and every limit is folded into one test.
+          const bool has = format_detail::holdsTileWithSheet(rec);
+          const int tx = perRow.remainder(rec.number);
+          const int ty = perRow.quotient(rec.number);
+          const bool bad = has & ((tx >= 255) | (ty > (k == 0 ? 127 : 255)));
+          x = has ? tx : 255;
+          y = has ? ty : 0;
+          if (bad) {
+            const char* refusal = nullptr;
+            encode(rec, k, tpr, perRow, x, y, refusal);
+            message = refusal;
+            return false;
+          }
+        } else {
+          const char* refusal = nullptr;
+          if (!encode(rec, k, tpr, perRow, x, y, refusal)) {
+            message = refusal;
+            return false;
+          }
         }
         // The solid flag of a cell is that of any of its layers.
         if (k == 0) {

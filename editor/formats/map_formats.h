@@ -98,7 +98,7 @@ namespace format_detail {
 // The grid and the per-layer sections of a file are walked in blocks of this many cells,
 // layer by layer within a block: each section is then read or written in order while the
 // block's records stay in cache.
-inline constexpr size_t kBlockCells = 1024;
+inline constexpr size_t kBlockCells = 128;
 
 // Division and remainder by a fixed divisor (tilesPerRow) with C++'s truncating semantics,
 // for the 16-bit tile numbers; one multiplication instead of a division per tile.
@@ -110,8 +110,12 @@ class SmallDivisor {
   int quotient(int n) const {
     if (magic_ == 0) return n / divisor_;
     // Exact for |n| <= 32768 and a divisor below 65536: the rounding error stays below 1/d.
-    if (n >= 0) return static_cast<int>((static_cast<uint64_t>(n) * magic_) >> 32);
-    return -static_cast<int>((static_cast<uint64_t>(-n) * magic_) >> 32);
+    // Sign and magnitude by arithmetic, not by a branch: empty records (-1) are mixed with
+    // tiles at random.
+    const int sign = n >> 31;
+    const uint64_t magnitude = static_cast<uint32_t>((n ^ sign) - sign);
+    const int q = static_cast<int>((magnitude * magic_) >> 32);
+    return (q ^ sign) - sign;
   }
   int remainder(int n) const { return n - quotient(n) * divisor_; }
 
@@ -140,7 +144,8 @@ inline uint16_t maskIf(bool condition) { return static_cast<uint16_t>(-static_ca
 
 // A record counts as a tile for the formats that also test the sheet (tagged, compact).
 inline bool holdsTileWithSheet(const MapTile& t) {
-  return t.number == UNRESOLVED_TILE || (t.number >= 0 && t.sheet >= 0);
+  // Bitwise operators: evaluated without branches in the writers' loops.
+  return (t.number == UNRESOLVED_TILE) | ((t.number >= 0) & (t.sheet >= 0));
 }
 
 // The sheet column and row of a record that holds a tile. False when they cannot be known:

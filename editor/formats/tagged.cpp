@@ -213,17 +213,39 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
   const format_detail::SmallDivisor perRow(tpr);
   std::vector<size_t> tileCount(layers, 0);
   const MapTile* records = tiles.records().data();
-  const MapTile* rec = records;
-  for (size_t i = 0; i < cells; i++) {
-    for (int k = 0; k < layers; k++, rec++) {
-      if (!holdsTileWithSheet(*rec)) continue;
-      const char* refusal = checkTile(*rec, tpr, perRow);
-      if (refusal) {
-        message = refusal;
-        return false;
+  // Without sheets, or at the first sign of trouble, every tile is checked one by one for the
+  // exact refusal; the common case only gathers the counts and one "something is wrong" bit.
+  bool suspect = tpr <= 0;
+  if (!suspect) {
+    const MapTile* rec = records;
+    for (size_t i = 0; i < cells && !suspect; i++) {
+      bool bad = false;
+      for (int k = 0; k < layers; k++, rec++) {
+        const bool has = holdsTileWithSheet(*rec);
+        const bool unresolved = rec->number == UNRESOLVED_TILE;
+        const int x = unresolved ? rec->x : perRow.remainder(rec->number);
+        const int y = unresolved ? rec->y : perRow.quotient(rec->number);
+        bad |= has & ((x > 255) | (y > 255) | (rec->sheet > 255));
+        tileCount[k] += has;
       }
-      tileCount[k]++;
+      suspect = bad;
     }
+  }
+  if (suspect) {
+    const MapTile* rec = records;
+    for (size_t i = 0; i < cells; i++)
+      for (int k = 0; k < layers; k++, rec++) {
+        if (!holdsTileWithSheet(*rec)) continue;
+        if (const char* refusal = checkTile(*rec, tpr, perRow)) {
+          message = refusal;
+          return false;
+        }
+      }
+    // Nothing wrong after all (no sheets loaded): count again.
+    std::fill(tileCount.begin(), tileCount.end(), 0);
+    rec = records;
+    for (size_t i = 0; i < cells; i++)
+      for (int k = 0; k < layers; k++, rec++) tileCount[k] += holdsTileWithSheet(*rec);
   }
 
   out.clear();
@@ -241,11 +263,7 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     layerStart[k] = sectionLength;
     sectionLength += cells + 3 * tileCount[k];
   }
-  // Every entry is written as four bytes and the cursor then moves by its real length; the
-  // slack after the section takes the last entry's spare bytes and is cut off again.
-  constexpr size_t kSlack = 3;
-  const size_t header = w.size();
-  uint8_t* solids = w.extend(cells + sectionLength + kSlack);
+  uint8_t* solids = w.extend(cells + sectionLength);
   uint8_t* section = solids + cells;
   std::vector<uint8_t*> cursor(layers);
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
@@ -253,17 +271,29 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
       uint8_t* p = cursor[k];
+      const uint8_t* const layerEnd = section + layerStart[k] + cells + 3 * tileCount[k];
       const MapTile* cell = records + first * layers;
       for (size_t i = 0; i < count; i++, cell += layers) {
         const MapTile& t = cell[k];
         const bool has = holdsTileWithSheet(t);
         int x = 0;
         int y = 0;
-        if (has) position(t, tpr, perRow, x, y);
+        if (tpr > 0 && t.number != UNRESOLVED_TILE) {
+          // Computed for empty records too, whose values are not used: no branch on `has`.
+          x = perRow.remainder(t.number);
+          y = perRow.quotient(t.number);
+        } else if (has) {
+          position(t, tpr, perRow, x, y);
+        }
         p[0] = has ? 1 : 0;
-        p[1] = static_cast<uint8_t>(x);
-        p[2] = static_cast<uint8_t>(y);
-        p[3] = static_cast<uint8_t>(t.sheet);
+        // All four bytes are written, and the cursor then moves by the entry's length. Only
+        // near the layer's end must an empty entry not spill into the next layer, which was
+        // written before it.
+        if (has || p + 4 <= layerEnd) {
+          p[1] = static_cast<uint8_t>(x);
+          p[2] = static_cast<uint8_t>(y);
+          p[3] = static_cast<uint8_t>(t.sheet);
+        }
         p += has ? 4 : 1;
       }
       cursor[k] = p;
@@ -276,7 +306,6 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
       solids[first + i] = solid ? 1 : 0;
     }
   }
-  out.resize(header + cells + sectionLength);
 
   w.put16(static_cast<int>(groups.size()));
   for (const MapGroup& g : groups) {

@@ -120,6 +120,13 @@ TEST_F(EditorTest, IndexedWritesTableInOrderOfFirstAppearanceLayerByLayer) {
 // A map in the form its format gives back, so that a round trip must return it unchanged:
 // tagged keeps sheets and layer-0 solids; compact and indexed put every tile on sheet 0; wide
 // keeps solids on every layer. Empty records are those each reader makes.
+MapTile canonicalEmpty(LEVEL_TYPE type) {
+  MapTile t = emptyTile();
+  if (type != LEVEL_TYPE_TAGGED) t.y = 0;
+  if (type == LEVEL_TYPE_WIDE) t.sheet = 255;
+  return t;
+}
+
 TileGrid canonicalMap(LEVEL_TYPE type, int width, int height, int layers, int tilesPerRow) {
   TileGrid g(width, height, layers);
   uint32_t seed = 12345u + static_cast<uint32_t>(type);
@@ -140,8 +147,7 @@ TileGrid canonicalMap(LEVEL_TYPE type, int width, int height, int layers, int ti
                           : 0;
           t = EditorTest::tile(number, sheet, tilesPerRow, solid);
         } else {
-          if (type != LEVEL_TYPE_TAGGED) t.y = 0;
-          if (type == LEVEL_TYPE_WIDE) t.sheet = 255;
+          t = canonicalEmpty(type);
           t.solid = solid ? 1 : 0;
         }
       }
@@ -155,8 +161,11 @@ TEST_P(RoundTripTest, GeneratedMapComesBackUnchanged) {
   addSheet(256, 256);
   chooseFormat(type);
   const int layers = type == LEVEL_TYPE_INDEXED ? 4 : 3;
-  resizeMap(37, 23, layers);
-  grid() = canonicalMap(type, 37, 23, layers, 16);
+  resizeMap(67, 31, layers);
+  grid() = canonicalMap(type, 67, 31, layers, 16);
+  // The last cells empty on every layer: where one layer's section meets the next.
+  for (int c = 62; c < 67; c++)
+    for (int k = 0; k < layers; k++) grid().at(c, 30, k) = canonicalEmpty(type);
   const TileGrid original = grid();
   std::vector<MapGroup> groups;
   if (type == LEVEL_TYPE_TAGGED)

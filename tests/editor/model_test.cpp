@@ -5,6 +5,7 @@
 #include "editor_fixture.h"
 #include "shell/general.h"
 #include "shell/menu_items.h"
+#include "widgets/scrollpane.h"
 
 namespace {
 
@@ -252,6 +253,28 @@ TEST_F(EditorTest, TilesLoadedWithoutUsableSheetChangesNothing) {
   addSheet(8, 8);  // narrower than one tile: no tiles per row
   ed().tilesLoaded();
   EXPECT_EQ(grid(), before);
+}
+
+TEST_F(EditorTest, ScrollSizeFollowsTheMapInAScrollPaneOnly) {
+  ed().resizeScrollpane();  // no parent: nothing to do
+  T_Scrollpane pane(al_map_rgb(0, 0, 0), al_map_rgb(255, 255, 255));
+  ed().setParent(&pane);
+  General::scale = 2;
+  ed().resizeScrollpane();
+  int w = 0;
+  int h = 0;
+  pane.getScrollSize(&w, &h);
+  EXPECT_EQ(w, 20 * 16 * 2);
+  EXPECT_EQ(h, 20 * 16 * 2);
+
+  // A load sizes the pane to the new map.
+  chooseFormat(LEVEL_TYPE_COMPACT);
+  writeFile(path("small.map"), {3, 0, 2, 0, 1, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0});
+  ASSERT_TRUE(ed().load(path("small.map")));
+  pane.getScrollSize(&w, &h);
+  EXPECT_EQ(w, 3 * 16 * 2);
+  EXPECT_EQ(h, 2 * 16 * 2);
+  ed().setParent(nullptr);
 }
 
 TEST_F(EditorTest, LoadSaveDialogTitlesModesAndFolder) {
