@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/headless.h"
+
 namespace {
 
 const char* const kUsage =
@@ -17,6 +19,17 @@ const char* const kUsage =
     "  -lk               use the wide map format\n"
     "  -use-filename-based-level-types\n"
     "                    choose each file's map format from its name\n"
+    "\n"
+    "Tools without a window (only as the first argument):\n"
+    "  --export IN OUT [-tiles DIR] [-tile_size N]\n"
+    "                    convert the map IN to OUT, each in the format its name\n"
+    "                    selects (.qv2, .map, .area, a file named area; .tmx writes\n"
+    "                    a Tiled map)\n"
+    "  --render IN OUT.png [-tiles DIR] [-tile_size N]\n"
+    "                    draw the whole map IN, one pixel per map pixel, into OUT.png\n"
+    "                    as the screenshot does\n"
+    "                    -tiles defaults to the current folder; no settings file is\n"
+    "                    read or written; exit status 0 on success, 1 on failure\n"
     "\n"
     "  --help            print this text and exit\n"
     "  --version         print the version and exit\n";
@@ -33,6 +46,14 @@ bool run_headless_option(int argc, char** argv, int* status) {
   if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("tilvane %s\n", TILVANE_VERSION);
     *status = 0;
+    return true;
+  }
+  if (std::strcmp(argv[1], "--export") == 0) {
+    *status = run_export(argc, argv);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--render") == 0) {
+    *status = run_render(argc, argv);
     return true;
   }
   return false;

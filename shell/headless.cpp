@@ -1,0 +1,463 @@
+// --export and --render: map conversion and whole-map rendering without a display.
+//
+// Both start only the parts of the platform library that work without a display (system,
+// image and primitives addons; every bitmap a memory bitmap), install a native::Ui that turns
+// message boxes into lines on standard error, and load the tile sheets themselves: the
+// editor's loader also copies every sheet into the user's settings folder, which a headless
+// tool must leave alone. The sheets are found, ordered and prepared exactly as the editor's
+// loader does it.
+#include "shell/headless.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_memfile.h>
+#include <allegro5/allegro_primitives.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/embedded_images.h"
+#include "editor/formats/file_io.h"
+#include "editor/formats/map_formats.h"
+#include "editor/leveleditor.h"
+#include "shell/general.h"
+#include "shell/native_ui.h"
+#include "shell/shell.h"
+#include "shell/tilesheets.h"
+#include "shell/tmx.h"
+#include "widgets/combobox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExportUsage = "Usage: tilvane --export IN OUT [-tiles DIR] [-tile_size N]";
+constexpr const char* kRenderUsage =
+    "Usage: tilvane --render IN OUT.png [-tiles DIR] [-tile_size N]";
+
+// Message boxes become "title: heading text" lines on standard error. Confirmations are
+// answered Yes: the user asked for the operation on the command line. Menus, pointer and
+// cursor calls have nothing to act on.
+class StderrUi final : public native::Ui {
+ public:
+  int messageBox(ALLEGRO_DISPLAY*, const std::string& title, const std::string& heading,
+                 const std::string& text, const char*, int) override {
+    std::string line = title + ":";
+    if (!heading.empty()) line += " " + heading;
+    if (!text.empty()) line += " " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 1;
+  }
+  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
+                                      const std::string&, int) override {
+    return {};
+  }
+  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return -1; }
+  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
+  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
+  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
+  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
+  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
+  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
+};
+
+void tell(const char* title, const std::string& heading, const std::string& text) {
+  native::ui().messageBox(nullptr, title, heading, text, nullptr, 0);
+}
+
+struct ToolArgs {
+  std::string in;
+  std::string out;
+  std::string tiles = ".";
+  int tileSize = -1;  // -1: none given
+};
+
+bool usageError(const char* usage, const std::string& problem) {
+  std::fprintf(stderr, "tilvane: %s\n%s\n", problem.c_str(), usage);
+  return false;
+}
+
+// IN and OUT in this order; the two options anywhere after the command.
+bool parseToolArgs(int argc, char** argv, const char* usage, ToolArgs& args) {
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (arg == "-tiles" || arg == "-tile_size") {
+      if (i + 1 >= argc) return usageError(usage, arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "-tiles") {
+        args.tiles = value;
+        continue;
+      }
+      int n = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (error != std::errc() || end != value.data() + value.size() || n < 1)
+        return usageError(usage, "-tile_size needs a whole number of pixels of at least 1");
+      args.tileSize = n;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usageError(usage, "unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) return usageError(usage, "give one input and one output file");
+  args.in = files[0];
+  args.out = files[1];
+  return true;
+}
+
+bool hasExtension(const std::string& path, const char* extension) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == extension;
+}
+
+ALLEGRO_BITMAP* loadEmbeddedPng(const unsigned char* data, unsigned int length) {
+  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
+  if (!file) return nullptr;
+  ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(file, ".png");
+  al_fclose(file);
+  return bitmap;
+}
+
+// --- PNG into memory ----------------------------------------------------------------------
+// An ALLEGRO_FILE that appends whatever is written to the std::vector<uint8_t> in its user
+// data, so that a PNG can be encoded in memory and then replace its file all at once.
+
+std::vector<uint8_t>& sinkOf(ALLEGRO_FILE* f) {
+  return *static_cast<std::vector<uint8_t>*>(al_get_file_userdata(f));
+}
+bool sinkClose(ALLEGRO_FILE*) { return true; }
+size_t sinkRead(ALLEGRO_FILE*, void*, size_t) { return 0; }
+size_t sinkWrite(ALLEGRO_FILE* f, const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  sinkOf(f).insert(sinkOf(f).end(), bytes, bytes + size);
+  return size;
+}
+bool sinkFlush(ALLEGRO_FILE*) { return true; }
+int64_t sinkTell(ALLEGRO_FILE* f) { return static_cast<int64_t>(sinkOf(f).size()); }
+bool sinkSeek(ALLEGRO_FILE*, int64_t, int) { return false; }
+bool sinkEof(ALLEGRO_FILE*) { return false; }
+int sinkError(ALLEGRO_FILE*) { return 0; }
+const char* sinkErrorMessage(ALLEGRO_FILE*) { return ""; }
+void sinkClearError(ALLEGRO_FILE*) {}
+int sinkUngetc(ALLEGRO_FILE*, int) { return -1; }
+off_t sinkSize(ALLEGRO_FILE* f) { return static_cast<off_t>(sinkOf(f).size()); }
+
+const ALLEGRO_FILE_INTERFACE kSinkInterface = {
+    nullptr,   sinkClose, sinkRead,         sinkWrite,      sinkFlush,  sinkTell, sinkSeek,
+    sinkEof,   sinkError, sinkErrorMessage, sinkClearError, sinkUngetc, sinkSize,
+};
+
+bool encodePng(ALLEGRO_BITMAP* bitmap, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  ALLEGRO_FILE* file = al_create_file_handle(&kSinkInterface, &bytes);
+  if (!file) return false;
+  const bool saved = al_save_bitmap_f(file, ".png", bitmap);
+  al_fclose(file);
+  return saved;
+}
+
+bool writePng(const std::string& path, ALLEGRO_BITMAP* bitmap) {
+  std::vector<uint8_t> bytes;
+  return encodePng(bitmap, bytes) && writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// --- The session ----------------------------------------------------------------------------
+
+// The platform, the message seam, the settings that the command line gives, the tile sheets
+// and the one editor, for the length of one tool run. Everything is given back at the end.
+class Session {
+ public:
+  ~Session() {
+    delete levelEditor;
+    levelEditor = nullptr;
+    delete layerCombo;
+    layerCombo = nullptr;
+    for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
+    tileSheets.clear();
+    for (ALLEGRO_BITMAP** image : {&solid_bmp, &moved_tile_bmp}) {
+      if (*image) al_destroy_bitmap(*image);
+      *image = nullptr;
+    }
+    if (installedUi) native::setUi(nullptr);
+  }
+
+  bool start(const ToolArgs& args) {
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
+      std::fprintf(stderr, "tilvane: the Allegro library could not be started\n");
+      return false;
+    }
+    if (!al_init_image_addon() || !al_init_primitives_addon()) {
+      std::fprintf(stderr, "tilvane: the Allegro image or primitives addon could not be started\n");
+      return false;
+    }
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    native::setUi(&ui);
+    installedUi = true;
+
+    // As the editor's "-tile_size" and "-use-filename-based-level-types" would set them.
+    if (args.tileSize >= 1) my_tile_size = General::tileSize = args.tileSize;
+    use_filename_based_level_types = true;
+
+    if (!loadSheets(args.tiles)) return false;
+    levelEditor = new T_Leveleditor(levelDrawCallback, General::startLayers, nullptr);
+    return true;
+  }
+
+  // The sheet files in the order of tileSheets.
+  const std::vector<std::string>& sheetPaths() const { return paths; }
+
+ private:
+  // The ".tga" sheets of the folder, or its ".png" sheets when it has no TGA sheet, in the
+  // numeric order of the number after "tiles"; loading stops at the first file that cannot
+  // be read, as in the editor. False when the folder cannot be listed.
+  bool loadSheets(const std::string& folder) {
+    std::vector<ALLEGRO_PATH*> found;
+    if (!listSheets(folder, ".tga", found)) return false;
+    if (found.empty() && !listSheets(folder, ".png", found)) return false;
+    std::stable_sort(found.begin(), found.end(), tilesSort);
+    bool loading = true;
+    for (ALLEGRO_PATH* path : found) {
+      const char* name = al_path_cstr(path, '/');
+      ALLEGRO_BITMAP* sheet = loading ? al_load_bitmap(name) : nullptr;
+      if (loading && !sheet) {
+        std::fprintf(stderr,
+                     "tilvane: the tile sheet %s cannot be read; it and the sheets after it are "
+                     "not used\n",
+                     name);
+        loading = false;
+      }
+      if (sheet) {
+        al_convert_mask_to_alpha(sheet, al_map_rgb(255, 0, 255));
+        tileSheets.push_back(sheet);
+        paths.emplace_back(name);
+      }
+      al_destroy_path(path);
+    }
+    return true;
+  }
+
+  static bool listSheets(const std::string& folder, const char* extension,
+                         std::vector<ALLEGRO_PATH*>& found) {
+    ALLEGRO_FS_ENTRY* dir = al_create_fs_entry(folder.c_str());
+    if (!dir || !al_open_directory(dir)) {
+      std::fprintf(stderr, "tilvane: the tile folder %s cannot be read: %s\n", folder.c_str(),
+                   std::strerror(al_get_errno()));
+      if (dir) al_destroy_fs_entry(dir);
+      return false;
+    }
+    while (ALLEGRO_FS_ENTRY* entry = al_read_directory(dir)) {
+      ALLEGRO_PATH* path = al_create_path(al_get_fs_entry_name(entry));
+      al_destroy_fs_entry(entry);
+      if (!path) continue;
+      const char* name = al_get_path_filename(path);
+      if (name[0] == '.' || std::strcmp(al_get_path_extension(path), extension) != 0 ||
+          std::strncmp(name, "tiles", 5) != 0) {
+        al_destroy_path(path);
+        continue;
+      }
+      found.push_back(path);
+    }
+    al_close_directory(dir);
+    al_destroy_fs_entry(dir);
+    return true;
+  }
+
+  StderrUi ui;
+  bool installedUi = false;
+  std::vector<std::string> paths;
+};
+
+FormatContext formatContext() {
+  FormatContext context;
+  context.tilesPerRow = tiles_per_row();
+  context.fixedLayers = General::startLayers;
+  return context;
+}
+
+// Reads IN as the editor's load does: its format (and that format's settings) from its name,
+// the same reader, the same messages.
+bool readInput(const std::string& path, MapData& map, LEVEL_TYPE& type) {
+  type = levelEditor->get_level_type(path);
+  FileBytes file;
+  if (!readWholeFile(path, file)) {
+    tell("Load Error", "Error opening file!", "");
+    return false;
+  }
+  std::string message;
+  if (!readMap(type, file.data(), file.size, formatContext(), map, message)) {
+    tell("Load Error", message, "");
+    return false;
+  }
+  return true;
+}
+
+void tellSaveFailed() {
+  tell("Save Error", "Invalid input!", "File could not be saved at this location!");
+}
+
+// --- TMX --------------------------------------------------------------------------------------
+
+// `target` written relative to `folder`, both made absolute first; as given when there is no
+// relative form.
+std::string relativePath(const std::string& target, const fs::path& folder) {
+  std::error_code error;
+  fs::path absoluteTarget = fs::absolute(target, error).lexically_normal();
+  if (error) return target;
+  fs::path relative = absoluteTarget.lexically_relative(folder);
+  return relative.empty() ? absoluteTarget.string() : relative.generic_string();
+}
+
+// The solid marker as the map drawing places it in a cell at scale 1; tiles too small for the
+// drawing's whole-number scale (below 12 pixels, where the editor shows no marker) get the
+// marker squeezed into the tile so that the solids stay visible in Tiled.
+ALLEGRO_BITMAP* makeSolidTile(int ts) {
+  ALLEGRO_BITMAP* tile = al_create_bitmap(ts, ts);
+  if (!tile) return nullptr;
+  ALLEGRO_BITMAP* oldTarget = al_get_target_bitmap();
+  al_set_target_bitmap(tile);
+  al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+  if (solid_bmp) {
+    const float w = static_cast<float>(al_get_bitmap_width(solid_bmp));
+    const float h = static_cast<float>(al_get_bitmap_height(solid_bmp));
+    const int k = ts / 12;
+    const float half = ts / 2.0f;
+    if (k > 0) {
+      al_draw_scaled_bitmap(solid_bmp, 0, 0, w, h, half - k * w / 2, half - k * h / 2, k * w,
+                            k * h, 0);
+    } else {
+      al_draw_scaled_bitmap(solid_bmp, 0, 0, w, h, 0, 0, static_cast<float>(ts),
+                            static_cast<float>(ts), 0);
+    }
+  }
+  al_set_target_bitmap(oldTarget);
+  return tile;
+}
+
+bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
+              const std::vector<std::string>& sheetFiles) {
+  const bool holdsTiles = std::any_of(
+      map.tiles.records().begin(), map.tiles.records().end(), [](const MapTile& t) {
+        return t.number == UNRESOLVED_TILE || (t.number >= 0 && t.sheet >= 0);
+      });
+  if (tileSheets.empty() && holdsTiles) {
+    tell("Save Error", "The map could not be saved.",
+         "The tile sheets must be loaded first: a TMX map refers to the images of its tile "
+         "sheets, and no tile sheet was found in the tile folder.");
+    return false;
+  }
+
+  std::error_code error;
+  const fs::path folder = fs::absolute(fs::path(out), error).lexically_normal().parent_path();
+  TmxMap tmx;
+  tmx.tiles = &map.tiles;
+  tmx.groups = &map.groups;
+  tmx.tileSize = General::tileSize;
+  tmx.solidsPerLayer = type == LEVEL_TYPE_WIDE;
+  for (size_t s = 0; s < tileSheets.size(); s++) {
+    tmx.sheets.push_back(TmxSheet{relativePath(sheetFiles[s], folder),
+                                  al_get_bitmap_width(tileSheets[s]),
+                                  al_get_bitmap_height(tileSheets[s])});
+  }
+
+  const long dropped = tmx_dropped_tiles(map.tiles, tmx.sheets, tmx.tileSize);
+  if (dropped > 0) {
+    std::fprintf(stderr,
+                 "tilvane: %ld tiles lie on sheets that are not loaded or beyond their sheet's "
+                 "last row; the map drawing does not show them and they are left out\n",
+                 dropped);
+  }
+
+  if (tmx_any_solid(map.tiles)) {
+    const std::string solidName = fs::path(out).stem().string() + "-solid.png";
+    const std::string solidPath = (fs::path(out).parent_path() / solidName).string();
+    tmx.solidImage = solidName;
+    ALLEGRO_BITMAP* tile = makeSolidTile(tmx.tileSize);
+    const bool written = tile && writePng(solidPath, tile);
+    if (tile) al_destroy_bitmap(tile);
+    if (!written) {
+      tellSaveFailed();
+      return false;
+    }
+  }
+
+  const std::string document = tmx_document(tmx);
+  if (!writeFileAtomically(out, reinterpret_cast<const uint8_t*>(document.data()),
+                           document.size())) {
+    tellSaveFailed();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_export(int argc, char** argv) {
+  ToolArgs args;
+  if (!parseToolArgs(argc, argv, kExportUsage, args)) return 1;
+  Session session;
+  if (!session.start(args)) return 1;
+  if (hasExtension(args.out, ".tmx")) solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
+
+  MapData map;
+  LEVEL_TYPE inType = LEVEL_TYPE_UNSET;
+  if (!readInput(args.in, map, inType)) return 1;
+
+  if (hasExtension(args.out, ".tmx"))
+    return writeTmx(args.out, map, inType, session.sheetPaths()) ? 0 : 1;
+
+  // As the editor's save under a new name: the format and its settings from OUT's name, then
+  // the whole file in memory before the disk is touched.
+  const LEVEL_TYPE outType = levelEditor->get_level_type(args.out);
+  std::vector<uint8_t> bytes;
+  std::string refusal;
+  if (!writeMap(outType, map.tiles, map.groups, formatContext(), bytes, refusal)) {
+    tell("Save Error", "The map could not be saved.", refusal);
+    return 1;
+  }
+  if (!writeFileAtomically(args.out, bytes.data(), bytes.size())) {
+    tellSaveFailed();
+    return 1;
+  }
+  return 0;
+}
+
+int run_render(int argc, char** argv) {
+  ToolArgs args;
+  if (!parseToolArgs(argc, argv, kRenderUsage, args)) return 1;
+  if (!hasExtension(args.out, ".png")) {
+    usageError(kRenderUsage, "the render is written as PNG: OUT must end in .png");
+    return 1;
+  }
+  Session session;
+  if (!session.start(args)) return 1;
+  solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
+  moved_tile_bmp = loadEmbeddedPng(moved_tile_png, moved_tile_png_len);
+
+  // The editor's own load, so that the map is what opening it in the editor gives.
+  if (!levelEditor->load(args.in)) return 1;
+  // The rest of the state a freshly opened map is drawn in: every layer's solids shown, the
+  // layer list holding the map's layers with the current layer chosen. The list is never
+  // shown; the drawing reads its entries and its choice for the solids overlay.
+  draw_solids.assign(static_cast<size_t>(levelEditor->getNumLayers()), true);
+  layerCombo = new T_Combobox(7, al_map_rgb(0, 0, 0), al_map_rgb(0, 0, 0), al_map_rgb(0, 0, 0));
+  layerCombo->setNumItems(levelEditor->getNumLayers());
+  layerCombo->setSelected(levelEditor->getLayer());
+
+  ALLEGRO_BITMAP* bitmap = render_map(1);
+  const bool written = bitmap && writePng(args.out, bitmap);
+  if (bitmap) al_destroy_bitmap(bitmap);
+  if (!written) {
+    tell("Screenshot Error", "The screenshot could not be saved!", "(" + args.out + ")");
+    return 1;
+  }
+  return 0;
+}
