@@ -152,10 +152,3 @@ void set_margins(int margin) {
     if (s) s->setSplitSize(-1, margin);
 }
 
-// The value-entry dialogs arrive with their own classes; until then none is ever open.
-void add_tile_size_getter() {}
-void add_level_size_getter() {}
-void maybe_remove_input_getters() {}
-bool input_getter_open() { return false; }
-void route_to_input_getter(ALLEGRO_EVENT&) {}
-bool is_input_getter_widget(vela::VelaWidget*) { return false; }
