@@ -67,10 +67,16 @@ int patternOffset(int p, int start, int size) {
   return o < 0 ? o + size : o;
 }
 
+// Sheet 0's grid, which decodes every tile number.
+struct SheetGrid {
+  int perRow = tiles_per_row();
+  int rows = tile_rows();
+};
+
 // Writes the fill's new tile into `t`: emptied with `clear`, else tile `number` of `sheet`
 // unless that number lies outside sheet 0's grid or is blank in `sheet`. Returns whether it
 // wrote. The solid flag and the marks are left alone.
-bool writeFillTile(MapTile& t, bool clear, int number, int sheet) {
+bool writeFillTile(MapTile& t, bool clear, int number, int sheet, const SheetGrid& grid) {
   if (clear) {
     t.number = -1;
     t.x = 255;
@@ -78,11 +84,10 @@ bool writeFillTile(MapTile& t, bool clear, int number, int sheet) {
     t.sheet = -1;
     return true;
   }
-  const int perRow = tiles_per_row();
-  if (perRow <= 0 || number < 0) return false;
-  const int column = number % perRow;
-  const int row = number / perRow;
-  if (row >= tile_rows() || blank.at(row, column, sheet)) return false;
+  if (grid.perRow <= 0 || number < 0) return false;
+  const int column = number % grid.perRow;
+  const int row = number / grid.perRow;
+  if (row >= grid.rows || blank.at(row, column, sheet)) return false;
   t.number = static_cast<int16_t>(number);
   t.x = static_cast<uint8_t>(column);
   t.y = static_cast<uint8_t>(row);
@@ -123,13 +128,20 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   for (int r = 0; r < getHeight(); ++r)
     for (int c = 0; c < getWidth(); ++c)
       tiles.at(c, r, 0).flags &= static_cast<uint8_t>(~TILE_VISITED);
+  // A cell can be pushed again before it is first visited. Visiting it a second time would
+  // change nothing: its tile is written from its position alone, and its unvisited neighbours
+  // of the same tile were pushed at the first visit and are still waiting on the stack. Those
+  // repeat visits are skipped.
   std::stack<TLV_Point> stack;
   stack.push(mkpoint(x, y));
   while (!stack.empty()) {
     const TLV_Point p = stack.top();
     stack.pop();
-    fill(x, y, layer, static_cast<int>(p.x), static_cast<int>(p.y), refNumber, refSheet, stack,
-         testVisible, clear, selX, selY, selW, selH);
+    const int px = static_cast<int>(p.x);
+    const int py = static_cast<int>(p.y);
+    if (tiles.at(px, py, 0).flags & TILE_VISITED) continue;
+    fill(x, y, layer, px, py, refNumber, refSheet, stack, testVisible, clear, selX, selY, selW,
+         selH);
   }
 }
 
@@ -139,8 +151,9 @@ void T_Leveleditor::fill(int startX, int startY, int layer, int px, int py, int 
   if (!tiles.contains(px, py)) return;
   selW = std::max(1, selW);
   selH = std::max(1, selH);
+  const SheetGrid sheetGrid;
   const int number = selX + patternOffset(px, startX, selW) +
-                     tiles_per_row() * (selY + patternOffset(py, startY, selH));
+                     sheetGrid.perRow * (selY + patternOffset(py, startY, selH));
   const Reference ref{tiles, layerVisible, layer, refNumber, refSheet, testVisible};
 
   for (int i = 0; i < 4; ++i) {
@@ -150,7 +163,8 @@ void T_Leveleditor::fill(int startX, int startY, int layer, int px, int py, int 
         (tiles.at(nx, ny, 0).flags & TILE_VISITED) == 0)
       stack.push(mkpoint(nx, ny));
   }
-  if (ref.matches(px, py) && writeFillTile(tiles.at(px, py, layer), clear, number, currentSheet))
+  if (ref.matches(px, py) &&
+      writeFillTile(tiles.at(px, py, layer), clear, number, currentSheet, sheetGrid))
     changed = true;
   tiles.at(px, py, 0).flags |= TILE_VISITED;
 }
@@ -160,14 +174,15 @@ void T_Leveleditor::fill_non_contiguous(int startX, int startY, int layer, int r
                                         int selY, int selW, int selH) {
   selW = std::max(1, selW);
   selH = std::max(1, selH);
-  const int perRow = tiles_per_row();
+  const SheetGrid sheetGrid;
   const Reference ref{tiles, layerVisible, layer, refNumber, refSheet, testVisible};
   for (int r = 0; r < getHeight(); ++r) {
     for (int c = 0; c < getWidth(); ++c) {
       if (!ref.matches(c, r)) continue;
       const int number = selX + patternOffset(c, startX, selW) +
-                         perRow * (selY + patternOffset(r, startY, selH));
-      if (writeFillTile(tiles.at(c, r, layer), clear, number, currentSheet)) changed = true;
+                         sheetGrid.perRow * (selY + patternOffset(r, startY, selH));
+      if (writeFillTile(tiles.at(c, r, layer), clear, number, currentSheet, sheetGrid))
+        changed = true;
     }
   }
 }
@@ -210,13 +225,21 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
+  // As in the fill, a cell the search has already handled (now selected when adding, no
+  // longer selected when subtracting) is not stepped on again. The pressed cell is always
+  // stepped on: its mark may predate the press.
+  const uint8_t handled = subtract ? 0 : TILE_SELECTED;
   std::stack<TLV_Point> stack;
   stack.push(mkpoint(cx, cy));
+  bool first = true;
   while (!stack.empty()) {
     const TLV_Point p = stack.top();
     stack.pop();
-    magic(cx, cy, currentLayer, static_cast<int>(p.x), static_cast<int>(p.y), refNumber,
-          refSheet, stack, testVisible, subtract);
+    const int px = static_cast<int>(p.x);
+    const int py = static_cast<int>(p.y);
+    if (!first && (tiles.at(px, py, 0).flags & TILE_SELECTED) == handled) continue;
+    first = false;
+    magic(cx, cy, currentLayer, px, py, refNumber, refSheet, stack, testVisible, subtract);
   }
 }
 
