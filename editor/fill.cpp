@@ -12,7 +12,6 @@
 #include "editor/leveleditor.h"
 #include "shell/general.h"
 #include "vela/vela.h"
-#include "widgets/tileselector.h"
 
 TLV_Point mkpoint(int x, int y) { return TLV_Point{static_cast<float>(x), static_cast<float>(y)}; }
 
@@ -103,12 +102,6 @@ constexpr int kStepY[4] = {0, 0, 1, -1};
 
 // ---------------------------------------------------------------------------------------
 // Fill
-
-void T_Leveleditor::start_fill(int tool, int x, int y, int layer) {
-  int selX = 0, selY = 0, selW = 1, selH = 1;
-  if (selector) selector->getSelected(&selX, &selY, &selW, &selH);
-  start_fill(tool, x, y, layer, selX, selY, selW, selH);
-}
 
 void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW,
                                int selH) {

@@ -219,9 +219,8 @@ class T_Leveleditor : public T_Canvas {
   void marquee_press(int cx, int cy);   // selection.cpp; the cell may lie outside the map
   void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, tools 7 and 8
   void wand_press(int cx, int cy);      // fill.cpp (with selection.cpp's add/subtract/new)
-  void start_fill(int tool, int x, int y, int layer);  // fill.cpp: use_tool for tools 6, 10
-  // fill.cpp: the same with the pattern rectangle given (use_tool's own, which in a macro
-  // replay is the recorded one); the form above reads the tile selector.
+  // fill.cpp: use_tool for tools 6 and 10, with use_tool's pattern rectangle (in a macro
+  // replay the recorded one).
   void start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW, int selH);
   // selection.cpp: the part the marquee and wand presses share: a press on a floating block,
   // else the undo step and the start of an add, subtract or new selection (new clears the
