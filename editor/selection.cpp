@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "editor/leveleditor.h"
 #include "shell/general.h"
@@ -71,6 +73,13 @@ bool altHeld() { return vela::isKeyDown(ALLEGRO_KEY_ALT) || vela::isKeyDown(ALLE
 // The level scroll pane the editor sits in, or null outside one (tests, tools).
 const T_Scrollpane* paneOf(const vela::VelaWidget* editor) {
   return dynamic_cast<const T_Scrollpane*>(editor->getParent());
+}
+
+// The scroll offsets of the editor's view, (0, 0) outside a scroll pane.
+std::pair<float, float> viewOffsets(const vela::VelaWidget* editor) {
+  const T_Scrollpane* pane = paneOf(editor);
+  if (!pane) return {0.0f, 0.0f};
+  return {static_cast<float>(pane->getOffsetX()), static_cast<float>(pane->getOffsetY())};
 }
 
 }  // namespace
@@ -139,12 +148,7 @@ void T_Leveleditor::selectAll() {
     marquee_float_to_selection();
   else
     push_undo(true);
-  if (const T_Scrollpane* pane = paneOf(this)) {
-    viewOffsetX = static_cast<float>(pane->getOffsetX());
-    viewOffsetY = static_cast<float>(pane->getOffsetY());
-  } else {
-    viewOffsetX = viewOffsetY = 0;
-  }
+  std::tie(viewOffsetX, viewOffsetY) = viewOffsets(this);
   marqueeLeft = 0;
   marqueeTop = 0;
   marqueeRight = getWidth() - 1;
@@ -228,12 +232,7 @@ T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int c
     return shift ? SelectionPress::Add : SelectionPress::Subtract;
   }
   push_undo(true);
-  if (const T_Scrollpane* pane = paneOf(this)) {
-    viewOffsetX = static_cast<float>(pane->getOffsetX());
-    viewOffsetY = static_cast<float>(pane->getOffsetY());
-  } else {
-    viewOffsetX = viewOffsetY = 0;
-  }
+  std::tie(viewOffsetX, viewOffsetY) = viewOffsets(this);
   selectNone();
   return SelectionPress::New;
 }
@@ -380,15 +379,16 @@ void T_Leveleditor::paste() {
   if (!clipboardFull || floatTiles.empty()) return;
   anchor_marquee(false);
 
+  // Without a scroll pane there is no view to centre in: the block goes over its source.
   const T_Scrollpane* pane = paneOf(this);
-  const int offsetX = pane ? pane->getOffsetX() : 0;
-  const int offsetY = pane ? pane->getOffsetY() : 0;
-  if (static_cast<float>(offsetX) == viewOffsetX && static_cast<float>(offsetY) == viewOffsetY) {
+  if (!pane || viewOffsets(this) == std::make_pair(viewOffsetX, viewOffsetY)) {
     get_marquee(&floatX, &floatY, nullptr, nullptr);
   } else {
-    // The pane's size as a widget, scroll bars included.
-    const int paneWidth = pane ? pane->getWidth() : 0;
-    const int paneHeight = pane ? pane->getHeight() : 0;
+    // The pane's size counts as a widget's, scroll bars included.
+    const int offsetX = pane->getOffsetX();
+    const int offsetY = pane->getOffsetY();
+    const int paneWidth = pane->getWidth();
+    const int paneHeight = pane->getHeight();
     const int t = General::tileSize * General::scale;
     floatX = (offsetX + paneWidth / 2 - (floatTiles.width() * t) / 2) / General::tileSize /
              General::scale;
