@@ -125,10 +125,9 @@ void T_Leveleditor::unmark(std::pair<int, int> cell) {
   }
 }
 
-// Unmarks every cell. Clearing the marks directly and zeroing the counts leaves the same
-// marks, counts and menu requests as an unsel of each cell would, at a fraction of the
-// requests: those requests are idempotent, and after the last cell they come to exactly the
-// ones made here.
+// Unmarks every cell. The marks are cleared and the counts zeroed here rather than by an unsel
+// of each cell, which would leave the same marks, counts and pending menu requests (a repeated
+// request only renews itself) at one request per cell.
 void T_Leveleditor::selectNone() {
   disable_selection_menu_items();
   enable_select_all_menu_item();
