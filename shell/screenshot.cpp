@@ -51,6 +51,7 @@ ALLEGRO_BITMAP* render_map(int scale) {
   return bitmap;
 }
 
+// The message boxes of a failed screenshot say why; nothing is left behind under the name.
 void screenshot() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
@@ -58,11 +59,13 @@ void screenshot() {
          "The home folder (HOME) is not set.");
     return;
   }
+  std::string folder = home;
+  if (folder.back() != '/') folder += '/';
   std::string path;
   for (int n = 0; n <= kLastNumber && path.empty(); n++) {
     char name[64];
-    std::snprintf(name, sizeof name, "/Tilvane-Screenshot-%04d.png", n);
-    if (!fileExists(home + std::string(name))) path = home + std::string(name);
+    std::snprintf(name, sizeof name, "Tilvane-Screenshot-%04d.png", n);
+    if (!fileExists(folder + name)) path = folder + name;
   }
   if (path.empty()) {
     tell("Screenshot Error", "The screenshot could not be saved!",
