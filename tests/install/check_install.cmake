@@ -1,0 +1,27 @@
+# Installs the build into a temporary prefix and checks that the program, its desktop entry
+# and its icon land where desktops look for them.
+set(prefix "${BUILD_DIR}/install-check")
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/tilvane share/applications/tilvane.desktop
+    share/icons/hicolor/48x48/apps/tilvane.png share/tilvane/sample/tiles0.png)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "missing after install: ${file}")
+  endif()
+endforeach()
+file(STRINGS "${prefix}/share/applications/tilvane.desktop" entry)
+foreach(line "Type=Application" "Name=Tilvane" "Exec=tilvane" "Icon=tilvane")
+  list(FIND entry "${line}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+execute_process(COMMAND "${prefix}/bin/tilvane" --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version MATCHES "^tilvane [0-9]+\\.[0-9]+\\.[0-9]+")
+  message(FATAL_ERROR "the installed program does not answer --version: ${version}")
+endif()
+file(REMOVE_RECURSE "${prefix}")
