@@ -35,7 +35,7 @@ void displaySize(int* w, int* h) {
 
 // Builds the panel around `content` (already created) and adds it as a top-level widget
 // centred horizontally, its top at three quarters of the centred position but not above 0.
-void openDialog(InputGetterDummy*& dummy, T_Splitter*& splitter, InputGetter* content,
+void openDialog(InputGetterDummy*& dummy, T_Splitter* splitter, InputGetter* content,
                 T_Titlebar*& titlebar, const char* title) {
   dummy = new InputGetterDummy();
   int w = content->getWidth();
