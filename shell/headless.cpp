@@ -6,17 +6,28 @@
 // editor's loader also copies every sheet into the user's settings folder, which a headless
 // tool must leave alone. The sheets are found, ordered and prepared exactly as the editor's
 // loader does it.
+//
+// --export reads and writes through the map formats' own readers and writers with the
+// settings the editor's load and save apply; --render opens the map with the editor's own
+// load and draws it with the map drawing as a freshly opened map is drawn.
 #include "shell/headless.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_memfile.h>
 #include <allegro5/allegro_primitives.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,7 +39,7 @@
 #include "editor/leveleditor.h"
 #include "shell/general.h"
 #include "shell/native_ui.h"
-#include "shell/shell.h"
+#include "shell/png_encoder.h"
 #include "shell/tilesheets.h"
 #include "shell/tmx.h"
 #include "widgets/combobox.h"
@@ -127,47 +138,39 @@ ALLEGRO_BITMAP* loadEmbeddedPng(const unsigned char* data, unsigned int length) 
   return bitmap;
 }
 
-// --- PNG into memory ----------------------------------------------------------------------
-// An ALLEGRO_FILE that appends whatever is written to the std::vector<uint8_t> in its user
-// data, so that a PNG can be encoded in memory and then replace its file all at once.
+// --- PNG ------------------------------------------------------------------------------------
 
-std::vector<uint8_t>& sinkOf(ALLEGRO_FILE* f) {
-  return *static_cast<std::vector<uint8_t>*>(al_get_file_userdata(f));
-}
-bool sinkClose(ALLEGRO_FILE*) { return true; }
-size_t sinkRead(ALLEGRO_FILE*, void*, size_t) { return 0; }
-size_t sinkWrite(ALLEGRO_FILE* f, const void* data, size_t size) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  sinkOf(f).insert(sinkOf(f).end(), bytes, bytes + size);
-  return size;
-}
-bool sinkFlush(ALLEGRO_FILE*) { return true; }
-int64_t sinkTell(ALLEGRO_FILE* f) { return static_cast<int64_t>(sinkOf(f).size()); }
-bool sinkSeek(ALLEGRO_FILE*, int64_t, int) { return false; }
-bool sinkEof(ALLEGRO_FILE*) { return false; }
-int sinkError(ALLEGRO_FILE*) { return 0; }
-const char* sinkErrorMessage(ALLEGRO_FILE*) { return ""; }
-void sinkClearError(ALLEGRO_FILE*) {}
-int sinkUngetc(ALLEGRO_FILE*, int) { return -1; }
-off_t sinkSize(ALLEGRO_FILE* f) { return static_cast<off_t>(sinkOf(f).size()); }
-
-const ALLEGRO_FILE_INTERFACE kSinkInterface = {
-    nullptr,   sinkClose, sinkRead,         sinkWrite,      sinkFlush,  sinkTell, sinkSeek,
-    sinkEof,   sinkError, sinkErrorMessage, sinkClearError, sinkUngetc, sinkSize,
-};
-
-bool encodePng(ALLEGRO_BITMAP* bitmap, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  ALLEGRO_FILE* file = al_create_file_handle(&kSinkInterface, &bytes);
-  if (!file) return false;
-  const bool saved = al_save_bitmap_f(file, ".png", bitmap);
-  al_fclose(file);
-  return saved;
+// Filters and deflates all rows of `bitmap` as one band of a PNG (see png_encoder.h) into
+// `out`; the bytes written, 0 on failure.
+size_t deflateBitmap(ALLEGRO_BITMAP* bitmap, bool last, uint8_t* out, size_t capacity,
+                     uint32_t* adler) {
+  // The bytes as the PNG stores them, R, G, B, A, exactly as the bitmap holds them (alpha
+  // premultiplied, as the platform library's own PNG writer stores them too).
+  ALLEGRO_LOCKED_REGION* pixels =
+      al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+  if (!pixels) return 0;
+  size_t written = 0;
+  if (pixels->pitch > 0) {
+    written = png_deflate_band(static_cast<const uint8_t*>(pixels->data),
+                               static_cast<size_t>(pixels->pitch), al_get_bitmap_width(bitmap),
+                               al_get_bitmap_height(bitmap), last, out, capacity, adler);
+  }
+  al_unlock_bitmap(bitmap);
+  return written;
 }
 
 bool writePng(const std::string& path, ALLEGRO_BITMAP* bitmap) {
-  std::vector<uint8_t> bytes;
-  return encodePng(bitmap, bytes) && writeFileAtomically(path, bytes.data(), bytes.size());
+  const int width = al_get_bitmap_width(bitmap);
+  const int height = al_get_bitmap_height(bitmap);
+  std::vector<PngBand> band(1);
+  band[0].deflated.resize(png_band_bound(width, height));
+  const size_t length = deflateBitmap(bitmap, true, band[0].deflated.data(),
+                                      band[0].deflated.size(), &band[0].adler);
+  if (length == 0) return false;
+  band[0].deflated.resize(length);
+  band[0].filteredLength = static_cast<uint64_t>(height) * (1 + 4 * static_cast<uint64_t>(width));
+  const std::vector<uint8_t> png = png_assemble(width, height, band);
+  return writeFileAtomically(path, png.data(), png.size());
 }
 
 // --- The session ----------------------------------------------------------------------------
@@ -191,6 +194,8 @@ class Session {
   }
 
   bool start(const ToolArgs& args) {
+    // Never a connection to a display server, whatever the environment names.
+    unsetenv("DISPLAY");
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
       std::fprintf(stderr, "tilvane: the Allegro library could not be started\n");
       return false;
@@ -398,6 +403,128 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
   return true;
 }
 
+// --- The render -----------------------------------------------------------------------------
+//
+// The map is drawn as render_map(1) draws it, but in bands of whole tile rows: each band is
+// drawn into a bitmap of its own by the map drawing with the band's vertical offset, and its
+// rows are filtered and deflated for the PNG at once. On a machine with several cores the
+// bands are made at the same time by forked copies of this process: the platform library's
+// memory bitmaps are not safe to draw from or into from several threads (a bitmap's lock is
+// plain state in the bitmap), while each forked worker has its own copy of the sheets and the
+// map. The workers hand back their deflated bytes through one shared mapping.
+
+// Bands smaller than this many pixels are not worth a worker of their own.
+constexpr long kMinBandPixels = 1L << 18;
+
+int availableCpus() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
+}
+
+// One band's result in the shared mapping, written by the worker that made it.
+struct BandSlot {
+  size_t offset;    // of the band's bytes from the start of the mapping
+  size_t capacity;
+  size_t length;    // bytes written; 0 until the band is done
+  uint32_t adler;
+};
+
+// Draws map rows [firstRow, endRow) and deflates them into the band's slot; false on failure.
+bool makeBand(uint8_t* shared, BandSlot& slot, int firstRow, int endRow, bool last) {
+  const int ts = General::tileSize;
+  const int width = levelEditor->getWidth() * ts;
+  const int top = firstRow * ts;
+  const int height = (endRow - firstRow) * ts;
+  ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
+  if (!bitmap) return false;
+  ALLEGRO_BITMAP* oldTarget = al_get_target_bitmap();
+  al_set_target_bitmap(bitmap);
+  al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+  draw_yellow_and_purple = false;
+  levelDrawCallback(0, top, 0, 0, width, height, -1);
+  draw_yellow_and_purple = true;
+  al_set_target_bitmap(oldTarget);
+
+  const size_t written = deflateBitmap(bitmap, last, shared + slot.offset, slot.capacity,
+                                       &slot.adler);
+  al_destroy_bitmap(bitmap);
+  slot.length = written;
+  return written > 0;
+}
+
+// The PNG of the whole map at scale 1; false when it cannot be made.
+bool renderPng(std::vector<uint8_t>& png) {
+  const int ts = General::tileSize;
+  const int mapRows = levelEditor->getHeight();
+  const long width = static_cast<long>(levelEditor->getWidth()) * ts;
+  const long height = static_cast<long>(mapRows) * ts;
+  if (width <= 0 || height <= 0 || width > INT32_MAX / 4 || height > INT32_MAX) return false;
+
+  const long byArea = std::max(1L, width * height / kMinBandPixels);
+  const int bands = static_cast<int>(std::min<long>({byArea, availableCpus(), mapRows}));
+  std::vector<int> firstRows;
+  for (int b = 0; b <= bands; b++)
+    firstRows.push_back(static_cast<int>(static_cast<long>(mapRows) * b / bands));
+
+  size_t mappingSize = sizeof(BandSlot) * bands;
+  std::vector<BandSlot> layout(bands);
+  for (int b = 0; b < bands; b++) {
+    const int bandHeight = (firstRows[b + 1] - firstRows[b]) * ts;
+    layout[b] = BandSlot{mappingSize, png_band_bound(static_cast<int>(width), bandHeight), 0, 1};
+    mappingSize += layout[b].capacity;
+  }
+  void* mapping =
+      mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  uint8_t* shared = static_cast<uint8_t*>(mapping);
+  BandSlot* slots = reinterpret_cast<BandSlot*>(shared);
+  std::copy(layout.begin(), layout.end(), slots);
+
+  const int oldScale = General::scale;
+  General::scale = 1;
+  std::fflush(nullptr);
+  std::vector<pid_t> workers;
+  std::vector<int> inProcess;
+  for (int b = 1; b < bands; b++) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const bool made = makeBand(shared, slots[b], firstRows[b], firstRows[b + 1], b + 1 == bands);
+      _exit(made ? 0 : 1);
+    }
+    if (pid > 0)
+      workers.push_back(pid);
+    else
+      inProcess.push_back(b);  // no worker to be had: made here afterwards
+  }
+  bool ok = makeBand(shared, slots[0], firstRows[0], firstRows[1], bands == 1);
+  for (int b : inProcess)
+    ok = makeBand(shared, slots[b], firstRows[b], firstRows[b + 1], b + 1 == bands) && ok;
+  for (pid_t pid : workers) {
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+  }
+  General::scale = oldScale;
+
+  if (ok) {
+    std::vector<PngBand> parts(bands);
+    for (int b = 0; b < bands; b++) {
+      const BandSlot& slot = slots[b];
+      parts[b].deflated.assign(shared + slot.offset, shared + slot.offset + slot.length);
+      parts[b].adler = slot.adler;
+      parts[b].filteredLength = static_cast<uint64_t>(firstRows[b + 1] - firstRows[b]) * ts *
+                                (1 + 4 * static_cast<uint64_t>(width));
+    }
+    png = png_assemble(static_cast<int>(width), static_cast<int>(height), parts);
+  }
+  munmap(mapping, mappingSize);
+  return ok;
+}
+
 }  // namespace
 
 int run_export(int argc, char** argv) {
@@ -452,10 +579,8 @@ int run_render(int argc, char** argv) {
   layerCombo->setNumItems(levelEditor->getNumLayers());
   layerCombo->setSelected(levelEditor->getLayer());
 
-  ALLEGRO_BITMAP* bitmap = render_map(1);
-  const bool written = bitmap && writePng(args.out, bitmap);
-  if (bitmap) al_destroy_bitmap(bitmap);
-  if (!written) {
+  std::vector<uint8_t> png;
+  if (!renderPng(png) || !writeFileAtomically(args.out, png.data(), png.size())) {
     tell("Screenshot Error", "The screenshot could not be saved!", "(" + args.out + ")");
     return 1;
   }
