@@ -71,6 +71,18 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool pngSize(const std::filesystem::path& path, int* width, int* height) {
+  al_install_system(ALLEGRO_VERSION_INT, nullptr);
+  al_init_image_addon();
+  al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+  ALLEGRO_BITMAP* png = al_load_bitmap(path.c_str());
+  if (!png) return false;
+  *width = al_get_bitmap_width(png);
+  *height = al_get_bitmap_height(png);
+  al_destroy_bitmap(png);
+  return true;
+}
+
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -26,6 +26,8 @@ struct TestTile {
 std::vector<uint8_t> taggedMap(int width, int height, int layers, const std::vector<TestTile>& tiles,
                                const std::vector<std::pair<int, int>>& solids = {});
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The size of a PNG file, read with the platform library; false when it cannot be read.
+bool pngSize(const std::filesystem::path& path, int* width, int* height);
 std::vector<uint8_t> readFile(const std::filesystem::path& path);
 
 }  // namespace e2e

@@ -139,6 +139,8 @@ void Session::writeConfig(const Config& c) {
 }
 
 bool Session::start(const std::vector<std::string>& args) {
+  appStatus_ = -1;
+  window_ = 0;
   app_ = fork();
   if (app_ == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
@@ -349,13 +351,27 @@ bool Session::chooseFile(const std::string& title, const std::string& path) {
   return dialogGone(title);
 }
 
+std::vector<unsigned long> Session::menuWindows() {
+  // An open menu is a window of its own named after the program (the search ignores case, so
+  // the main window titled "Tilvane" is left out by its id).
+  std::istringstream ids(xdotool("search --onlyvisible --name '^tilvane$'"));
+  std::vector<unsigned long> found;
+  unsigned long id;
+  while (ids >> id)
+    if (id != window_) found.push_back(id);
+  return found;
+}
+
+unsigned long Session::firstMenuWindow() {
+  std::vector<unsigned long> found = menuWindows();
+  return found.empty() ? 0 : found.front();
+}
+
 bool Session::chooseMenuEntry(int barX, int entryY) {
   return waitUntil([&] {
     clickScreen(originX_ + barX, originY_ / 2);
-    // The open menu is a window of its own named after the program.
     unsigned long popup = 0;
-    if (!waitUntil([&] { return (popup = findWindow("^tilvane$")) != 0; },
-                   std::chrono::seconds(3)))
+    if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
       return false;
     int px, py, pw, ph;
     geometryOf(*this, popup, &px, &py, &pw, &ph);
@@ -372,6 +388,43 @@ bool Session::chooseMenuEntry(int barX, int entryY) {
     key("Escape");
     return false;
   });
+}
+
+bool Session::chooseSubmenuEntry(int barX, int entryY, int subEntryY) {
+  return waitUntil([&] {
+    clickScreen(originX_ + barX, originY_ / 2);
+    unsigned long popup = 0;
+    if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
+      return false;
+    int px, py, pw, ph;
+    geometryOf(*this, popup, &px, &py, &pw, &ph);
+    // Hovering or clicking an entry with a submenu only highlights it; Right opens the submenu,
+    // a second window beside the first.
+    clickScreen(px + 40, py + entryY);
+    key("Right");
+    bool opened = waitUntil([&] { return menuWindows().size() >= 2; }, std::chrono::seconds(3));
+    if (!opened) {
+      if (getenv("TILVANE_E2E_DEBUG")) capture().save("/tmp/submenu-not-opened.png");
+      key("Escape");
+      return false;
+    }
+    for (unsigned long id : menuWindows()) {
+      int sx, sy, sw, sh;
+      geometryOf(*this, id, &sx, &sy, &sw, &sh);
+      if (sx > px + pw / 2) {
+        clickScreen(sx + 40, sy + subEntryY);
+        return true;
+      }
+    }
+    key("Escape");
+    key("Escape");
+    return false;
+  });
+}
+
+void Session::resizeWindow(int w, int h) {
+  xdotool("windowsize " + std::to_string(window_) + " " + std::to_string(w) + " " +
+          std::to_string(h));
 }
 
 }  // namespace e2e

@@ -116,10 +116,18 @@ class Session {
   // middle lies `entryY` pixels below the menu's top, once that entry is enabled (its caption
   // drawn dark). False when it never became enabled.
   bool chooseMenuEntry(int barX, int entryY);
+  // The same for an entry of a submenu: `entryY` opens the submenu, `subEntryY` is the entry's
+  // middle below the submenu's top.
+  bool chooseSubmenuEntry(int barX, int entryY, int subEntryY);
+  // Resizes the program's window (the drawing area follows).
+  void resizeWindow(int w, int h);
 
   std::string xdotool(const std::string& args);
 
  private:
+  std::vector<unsigned long> menuWindows();
+  unsigned long firstMenuWindow();
+
   std::string display_;
   pid_t xvfb_ = -1;
   pid_t app_ = -1;

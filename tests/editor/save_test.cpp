@@ -158,7 +158,9 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(ed().save(false));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
     EXPECT_TRUE(ed().getChanged());
-    if (std::filesystem::is_regular_file(target)) EXPECT_EQ(readFile(target), old);
+    if (std::filesystem::is_regular_file(target)) {
+      EXPECT_EQ(readFile(target), old);
+    }
     EXPECT_EQ(folderEntries(dir.path()), before);
   }
 }

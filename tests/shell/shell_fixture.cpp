@@ -25,9 +25,6 @@ void ShellFixture::SetUp() {
 
 void ShellFixture::TearDown() {
   vela::shutdown();
-  // The scroll panes' contents belong to no toolkit layer.
-  delete levelEditor;
-  delete tileSelector;
   levelEditor = nullptr;
   layerCombo = sheetCombo = nullptr;
   tileSelector = nullptr;
