@@ -13,10 +13,6 @@
 namespace e2e {
 namespace {
 
-// At 1000 x 700: the map view below the 51-pixel tool bar row and the 28-pixel layer list.
-constexpr int kViewY = 51 + 28;
-constexpr int kCell = 48;
-
 // The File label in the menu bar and the middles of its entries below the menu's top.
 constexpr int kFileMenuX = 16;
 constexpr int kNewEntryY = 12;
@@ -28,8 +24,6 @@ constexpr int kDialogX = 380;
 constexpr int kMapDialogContentY = 205 + 28;
 constexpr int kTileDialogContentY = 216 + 28;
 
-const Rgb kGreen{0, 255, 0};
-const Rgb kMagenta{255, 0, 255};
 const Rgb kFieldOutline{255, 0, 39};
 const Rgb kButton{0, 0, 255};
 
@@ -37,27 +31,18 @@ bool isYellow(Rgb c) { return c.r >= 240 && c.g >= 190 && c.g <= 235 && c.b <= 4
 bool isKeyRed(Rgb c) { return c.r >= 230 && c.g <= 90 && c.b <= 110; }
 bool isBlack(Rgb c) { return c.r < 30 && c.g < 30 && c.b < 30; }
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public MapWindowTest {
  protected:
   void SetUp() override {
-    writeTestSheet(session.home() / "tiles");
-    writeFile(session.home() / "map.qv2",
-              taggedMap(4, 3, 2,
-                        {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 1, 0}, {3, 2, 1, 0, 1, 0},
-                         {2, 2, 0, 5, 2, 0}}));
-    session.writeConfig(Config{});
-    ASSERT_TRUE(session.start({"-tiles", (session.home() / "tiles").string(), "-load",
-                               (session.home() / "map.qv2").string()}));
-    ASSERT_TRUE(waitUntil([&] { return cellColour(0, 0) == testTileColour(1, 0); }));
+    ASSERT_TRUE(startWithMap(taggedMap(4, 3, 2,
+                                       {{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 1, 0}, {3, 2, 1, 0, 1, 0},
+                                        {2, 2, 0, 5, 2, 0}})));
+    ASSERT_TRUE(waitForCell(0, 0, testTileColour(1, 0)));
   }
 
-  // Colour at a drawing-area point.
-  Rgb pixel(int x, int y) {
-    int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
-    return session.capture().at(ox + x, oy + y);
-  }
-  Rgb cellColour(int c, int r, int cell = kCell) {
+  using MapWindowTest::cellColour;
+  // Centre of map cell (c, r) for cells `cell` pixels wide.
+  Rgb cellColour(int c, int r, int cell) {
     return pixel(c * cell + cell / 2, kViewY + r * cell + cell / 2);
   }
   bool waitForPixel(int x, int y, Rgb want) {
@@ -69,14 +54,12 @@ class DialogsTest : public ::testing::Test {
   // The left edge of the OK button on drawing-area row y, as found on the screen; -1 if none.
   int okButtonLeft(int y) {
     int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
+    session.origin(&ox, &oy);
     Image shot = session.capture();
     for (int x = kDialogX; x < kDialogX + 240; x++)
       if (shot.at(ox + x, oy + y) == kButton) return x;
     return -1;
   }
-
-  Session session;
 };
 
 TEST_F(DialogsTest, NewMapOfATypedSize) {
@@ -123,13 +106,14 @@ TEST_F(DialogsTest, NewTileSizeAnsweredYesReloadsTheSheets) {
 
 TEST_F(DialogsTest, EnterWritesAScreenshotOfTheWholeMap) {
   int ox = 0, oy = 0;
-  session.clientOrigin(&ox, &oy);
+  session.origin(&ox, &oy);
   Image view = session.capture();
   session.move(700, 600);
   session.key("Return");
   ASSERT_TRUE(session.answerBox("Screenshot Saved", 0, 1));
   std::filesystem::path file = session.home() / "Tilvane-Screenshot-0000.png";
   ASSERT_TRUE(std::filesystem::exists(file));
+  al_init_image_addon();
   ALLEGRO_BITMAP* shot = al_load_bitmap(file.c_str());
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(al_get_bitmap_width(shot), 4 * 16);
@@ -153,7 +137,7 @@ TEST_F(DialogsTest, QuickReferenceOpensWithCtrlHAndAClickOutsideClosesIt) {
   // Pixels of a kind in a box of the drawing area (right and bottom exclusive).
   auto countIn = [&](bool (*match)(Rgb), int x0, int y0, int x1, int y1) {
     int ox = 0, oy = 0;
-    session.clientOrigin(&ox, &oy);
+    session.origin(&ox, &oy);
     Image shot = session.capture();
     int n = 0;
     for (int y = y0; y < y1; y++)
@@ -169,7 +153,7 @@ TEST_F(DialogsTest, QuickReferenceOpensWithCtrlHAndAClickOutsideClosesIt) {
   ASSERT_TRUE(waitUntil([&] { return titleYellow() > 30; })) << "the yellow title";
 
   int ox = 0, oy = 0;
-  session.clientOrigin(&ox, &oy);
+  session.origin(&ox, &oy);
   Image shot = session.capture();
   int top = 700, bottom = 0, left = 1000, right = 0;
   for (int y = 51; y < 140; y++)
