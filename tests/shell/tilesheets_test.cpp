@@ -8,6 +8,7 @@
 
 #include "scripted_ui.h"
 #include "shell/general.h"
+#include "shell/settings.h"
 #include "temp_dir.h"
 #include "widgets/combobox.h"
 
@@ -92,6 +93,20 @@ TEST_F(TileSheetsTest, MagentaTilesAreBlank) {
   ASSERT_EQ(blank.columns, 2);
   EXPECT_TRUE(blank.at(0, 0, 0));
   EXPECT_FALSE(blank.at(0, 1, 0));
+}
+
+TEST_F(TileSheetsTest, SheetsAreCopiedIntoTmptilesWhenThatFolderExists) {
+  writeSheet("tiles0.png", 32, 32, al_map_rgb(10, 0, 0));
+  std::filesystem::path copies = getUserResource("tmptiles");
+  std::filesystem::remove_all(copies);
+  loadTileSheets(dir.path().c_str());
+  EXPECT_FALSE(std::filesystem::exists(copies)) << "no step creates the folder";
+  std::filesystem::create_directories(copies);
+  loadTileSheets(dir.path().c_str());
+  ASSERT_TRUE(std::filesystem::exists(copies / "tiles0.png"));
+  EXPECT_EQ(std::filesystem::file_size(copies / "tiles0.png"),
+            std::filesystem::file_size(dir.file("tiles0.png")));
+  std::filesystem::remove_all(copies);
 }
 
 TEST_F(TileSheetsTest, FolderThatCannotBeListedLoadsNothing) {
