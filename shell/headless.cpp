@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -408,13 +410,16 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
 // The map is drawn as render_map(1) draws it, but in bands of whole tile rows: each band is
 // drawn into a bitmap of its own by the map drawing with the band's vertical offset, and its
 // rows are filtered and deflated for the PNG at once. On a machine with several cores the
-// bands are made at the same time by forked copies of this process: the platform library's
+// bands are made by forked copies of this process at the same time: the platform library's
 // memory bitmaps are not safe to draw from or into from several threads (a bitmap's lock is
 // plain state in the bitmap), while each forked worker has its own copy of the sheets and the
-// map. The workers hand back their deflated bytes through one shared mapping.
+// map. The workers take bands from a shared counter, so that a slow core holds up no more
+// than one band, and hand back their deflated bytes through one shared mapping.
 
-// Bands smaller than this many pixels are not worth a worker of their own.
+// Bands smaller than this many pixels are not worth the set-up of a band.
 constexpr long kMinBandPixels = 1L << 18;
+// Bands per worker, for the load to even out between the workers.
+constexpr int kBandsPerWorker = 4;
 
 int availableCpus() {
   cpu_set_t set;
@@ -422,20 +427,34 @@ int availableCpus() {
   return 1;
 }
 
-// One band's result in the shared mapping, written by the worker that made it.
+// One band's place in the shared mapping and its result, written by the worker that made it.
 struct BandSlot {
+  int firstRow;     // map rows [firstRow, endRow)
+  int endRow;
   size_t offset;    // of the band's bytes from the start of the mapping
   size_t capacity;
   size_t length;    // bytes written; 0 until the band is done
   uint32_t adler;
 };
 
-// Draws map rows [firstRow, endRow) and deflates them into the band's slot; false on failure.
-bool makeBand(uint8_t* shared, BandSlot& slot, int firstRow, int endRow, bool last) {
+// The head of the shared mapping; `bands` slots follow it, then the bands' bytes.
+struct BandTable {
+  std::atomic<int> next;  // the first band no worker has taken yet
+  int bands;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the band counter is shared by processes");
+static_assert(sizeof(BandTable) % alignof(BandSlot) == 0, "the slots follow the head");
+
+BandSlot* slotsOf(uint8_t* shared) {
+  return reinterpret_cast<BandSlot*>(shared + sizeof(BandTable));
+}
+
+// Draws the slot's rows and deflates them into the slot; false on failure.
+bool makeBand(uint8_t* shared, BandSlot& slot, bool last) {
   const int ts = General::tileSize;
   const int width = levelEditor->getWidth() * ts;
-  const int top = firstRow * ts;
-  const int height = (endRow - firstRow) * ts;
+  const int top = slot.firstRow * ts;
+  const int height = (slot.endRow - slot.firstRow) * ts;
   ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
   if (!bitmap) return false;
   ALLEGRO_BITMAP* oldTarget = al_get_target_bitmap();
@@ -446,11 +465,19 @@ bool makeBand(uint8_t* shared, BandSlot& slot, int firstRow, int endRow, bool la
   draw_yellow_and_purple = true;
   al_set_target_bitmap(oldTarget);
 
-  const size_t written = deflateBitmap(bitmap, last, shared + slot.offset, slot.capacity,
-                                       &slot.adler);
+  slot.length = deflateBitmap(bitmap, last, shared + slot.offset, slot.capacity, &slot.adler);
   al_destroy_bitmap(bitmap);
-  slot.length = written;
-  return written > 0;
+  return slot.length > 0;
+}
+
+// Makes bands until none is left; false when one failed.
+bool work(uint8_t* shared) {
+  BandTable& table = *reinterpret_cast<BandTable*>(shared);
+  for (;;) {
+    const int b = table.next.fetch_add(1);
+    if (b >= table.bands) return true;
+    if (!makeBand(shared, slotsOf(shared)[b], b + 1 == table.bands)) return false;
+  }
 }
 
 // The PNG of the whole map at scale 1; false when it cannot be made.
@@ -461,46 +488,45 @@ bool renderPng(std::vector<uint8_t>& png) {
   const long height = static_cast<long>(mapRows) * ts;
   if (width <= 0 || height <= 0 || width > INT32_MAX / 4 || height > INT32_MAX) return false;
 
+  const int cpus = availableCpus();
   const long byArea = std::max(1L, width * height / kMinBandPixels);
-  const int bands = static_cast<int>(std::min<long>({byArea, availableCpus(), mapRows}));
-  std::vector<int> firstRows;
-  for (int b = 0; b <= bands; b++)
-    firstRows.push_back(static_cast<int>(static_cast<long>(mapRows) * b / bands));
+  const int bands =
+      static_cast<int>(std::min<long>({byArea, static_cast<long>(cpus) * kBandsPerWorker, mapRows}));
+  const int workers = std::min(cpus, bands);
 
-  size_t mappingSize = sizeof(BandSlot) * bands;
-  std::vector<BandSlot> layout(bands);
+  size_t mappingSize = sizeof(BandTable) + sizeof(BandSlot) * bands;
+  std::vector<BandSlot> slots(bands);
   for (int b = 0; b < bands; b++) {
-    const int bandHeight = (firstRows[b + 1] - firstRows[b]) * ts;
-    layout[b] = BandSlot{mappingSize, png_band_bound(static_cast<int>(width), bandHeight), 0, 1};
-    mappingSize += layout[b].capacity;
+    BandSlot& slot = slots[b];
+    slot.firstRow = static_cast<int>(static_cast<long>(mapRows) * b / bands);
+    slot.endRow = static_cast<int>(static_cast<long>(mapRows) * (b + 1) / bands);
+    slot.offset = mappingSize;
+    slot.capacity = png_band_bound(static_cast<int>(width), (slot.endRow - slot.firstRow) * ts);
+    slot.length = 0;
+    slot.adler = 1;
+    mappingSize += slot.capacity;
   }
   void* mapping =
       mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) return false;
   uint8_t* shared = static_cast<uint8_t*>(mapping);
-  BandSlot* slots = reinterpret_cast<BandSlot*>(shared);
-  std::copy(layout.begin(), layout.end(), slots);
+  BandTable* table = new (shared) BandTable;
+  table->next.store(0);
+  table->bands = bands;
+  std::copy(slots.begin(), slots.end(), slotsOf(shared));
 
   const int oldScale = General::scale;
   General::scale = 1;
   std::fflush(nullptr);
-  std::vector<pid_t> workers;
-  std::vector<int> inProcess;
-  for (int b = 1; b < bands; b++) {
+  std::vector<pid_t> children;
+  for (int w = 1; w < workers; w++) {
     const pid_t pid = fork();
-    if (pid == 0) {
-      const bool made = makeBand(shared, slots[b], firstRows[b], firstRows[b + 1], b + 1 == bands);
-      _exit(made ? 0 : 1);
-    }
-    if (pid > 0)
-      workers.push_back(pid);
-    else
-      inProcess.push_back(b);  // no worker to be had: made here afterwards
+    if (pid == 0) _exit(work(shared) ? 0 : 1);
+    // Without a child the other workers, this process included, take its bands.
+    if (pid > 0) children.push_back(pid);
   }
-  bool ok = makeBand(shared, slots[0], firstRows[0], firstRows[1], bands == 1);
-  for (int b : inProcess)
-    ok = makeBand(shared, slots[b], firstRows[b], firstRows[b + 1], b + 1 == bands) && ok;
-  for (pid_t pid : workers) {
+  bool ok = work(shared);
+  for (pid_t pid : children) {
     int status = 0;
     pid_t waited;
     do {
@@ -513,10 +539,10 @@ bool renderPng(std::vector<uint8_t>& png) {
   if (ok) {
     std::vector<PngBand> parts(bands);
     for (int b = 0; b < bands; b++) {
-      const BandSlot& slot = slots[b];
+      const BandSlot& slot = slotsOf(shared)[b];
       parts[b].deflated.assign(shared + slot.offset, shared + slot.offset + slot.length);
       parts[b].adler = slot.adler;
-      parts[b].filteredLength = static_cast<uint64_t>(firstRows[b + 1] - firstRows[b]) * ts *
+      parts[b].filteredLength = static_cast<uint64_t>(slot.endRow - slot.firstRow) * ts *
                                 (1 + 4 * static_cast<uint64_t>(width));
     }
     png = png_assemble(static_cast<int>(width), static_cast<int>(height), parts);
