@@ -27,6 +27,12 @@
 class T_Tileselector;
 struct ALLEGRO_PATH;
 
+// The memory the undo and redo history may hold, shared by every editor: a quarter of the
+// machine's physical memory unless set. A snapshot that would pass it makes room by dropping
+// the oldest steps; one larger than the whole budget is not kept at all.
+size_t history_budget_bytes();
+void set_history_budget_bytes(size_t bytes);
+
 // The file-name part of a path: the text after its last slash or backslash, the whole path
 // when it has neither.
 std::string file_name_part(const std::string& path);
@@ -164,6 +170,11 @@ class T_Leveleditor : public T_Canvas {
   void clear_undoes_redoes();
   size_t undoCount() const { return undoStack.size(); }
   size_t redoCount() const { return redoStack.size(); }
+  // Snapshots stored on either stack since the editor was made; an action that raised it by n
+  // made n undo or redo steps.
+  size_t snapshotsTaken() const { return snapshotCount; }
+  // Bytes held by the history (both stacks and the spare snapshots), counted by capacity.
+  size_t historyBytes() const;
 
   // --- Tools -------------------------------------------------------------------------------
   int getToolNum() const { return currentTool; }
@@ -238,6 +249,16 @@ class T_Leveleditor : public T_Canvas {
   // Makes room for a new newest entry of `stack` and returns it, reusing the storage of the
   // entry dropped by the step limit or of a spare snapshot where there is one.
   Snapshot& newest_entry(std::deque<Snapshot>& stack);
+  // Pushes a snapshot of the current state onto `stack` within the memory budget; false when
+  // even an empty history could not hold it, and then the history is empty.
+  bool push_snapshot(std::deque<Snapshot>& stack);
+  // Bytes a snapshot of the current state needs.
+  size_t state_bytes() const;
+  // Frees the oldest history storage (spares, then undo steps, then redo steps) until the
+  // history holds at most `limit` bytes or nothing but `keep`. True when anything went.
+  bool trim_history(size_t limit, const Snapshot* keep);
+  // Undo and Redo enabled exactly when their stack holds steps.
+  void sync_history_menu_items();
   void take_snapshot(Snapshot& s) const;
   // Exchanges every part a snapshot holds with the editor's state.
   void exchange_snapshot(Snapshot& s);
@@ -281,6 +302,7 @@ class T_Leveleditor : public T_Canvas {
   // Snapshots taken off the stacks whose storage the next pushes reuse. Together with the
   // two stacks never more than twice the step limit; released by clear_undoes_redoes().
   std::vector<Snapshot> spareSnapshots;
+  size_t snapshotCount = 0;
 
   // tools
   int currentTool = 0;

@@ -117,6 +117,9 @@ void checkModel(const T_Leveleditor& e) {
 // Whatever the writer accepts, its reader gives back, and writing that again gives the same
 // bytes.
 void checkRoundTrip(const T_Leveleditor& e) {
+  // A few bytes can declare 32767 tagged groups; writing them over and over would take most of
+  // the run's time and cover nothing new.
+  if (Access::groups(e).size() > 64) return;
   FormatContext context;
   context.tilesPerRow = tiles_per_row();
   context.fixedLayers = General::startLayers;

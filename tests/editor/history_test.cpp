@@ -1,6 +1,9 @@
 // Undo and redo: the step limit, what a snapshot holds and puts back, the layer chooser and
 // the menu items that follow the two stacks.
 #include <allegro5/allegro.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -344,6 +347,146 @@ TEST_F(HistoryTest, UndoAndRedoItemsAreEnabledExactlyWhileTheirStackHoldsSteps) 
   expectItems(true, false, "an edit after an undo");
   ed().clear_undoes_redoes();
   expectItems(false, false, "cleared");
+}
+
+// The memory budget. Every snapshot of the 8 x 5 map has the same size, measured from the
+// first edit; the budget is then set to hold a given number of them.
+class HistoryBudgetTest : public HistoryTest {
+ protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    savedBudget = history_budget_bytes();
+    paint(7, 4, 2);
+    snapshotSize = ed().historyBytes();
+    ed().doUndo();
+    ed().clear_undoes_redoes();
+  }
+  void TearDown() override {
+    set_history_budget_bytes(savedBudget);
+    HistoryTest::TearDown();
+  }
+  // Room for `snapshots` snapshots and half of one more.
+  void allow(size_t snapshots) {
+    set_history_budget_bytes(snapshots * snapshotSize + snapshotSize / 2);
+  }
+  void expectItems(const char* when) {
+    EXPECT_EQ(enabled(EDIT_UNDO_ID), ed().undoCount() > 0) << when;
+    EXPECT_EQ(enabled(EDIT_REDO_ID), ed().redoCount() > 0) << when;
+    EXPECT_LE(ed().historyBytes(), history_budget_bytes()) << when;
+  }
+
+  size_t savedBudget = 0;
+  size_t snapshotSize = 0;
+};
+
+TEST_F(HistoryBudgetTest, DefaultIsAQuarterOfPhysicalMemory) {
+  set_history_budget_bytes(savedBudget);
+  const size_t physical = static_cast<size_t>(sysconf(_SC_PHYS_PAGES)) *
+                          static_cast<size_t>(sysconf(_SC_PAGE_SIZE));
+  // The fixture read the default before any test could set it.
+  EXPECT_EQ(savedBudget, physical / 4);
+}
+
+TEST_F(HistoryBudgetTest, SixtyFourSnapshotsThatFitKeepThirtyTwoStepsEachWay) {
+  allow(64);
+  for (int i = 0; i < 40; i++) paint(i % 8, i / 8);
+  EXPECT_EQ(ed().undoCount(), 32u);
+  for (int undone = 1; undone <= 32; undone++) {
+    ed().doUndo();
+    ASSERT_EQ(painted(), 40 - undone) << undone;
+  }
+  EXPECT_EQ(ed().redoCount(), 32u);
+  for (int redone = 1; redone <= 32; redone++) ed().doRedo();
+  EXPECT_EQ(painted(), 40);
+  expectItems("after 32 each way");
+}
+
+TEST_F(HistoryBudgetTest, OldestStepsGoFirstAndEditingGoesOn) {
+  allow(5);
+  for (int i = 0; i < 12; i++) {
+    paint(i % 8, i / 8);
+    ASSERT_EQ(ed().undoCount(), std::min<size_t>(i + 1, 5)) << i;
+    expectItems("while editing");
+  }
+  // The five newest edits can be undone, the older ones stay.
+  for (int undone = 1; undone <= 5; undone++) {
+    ed().doUndo();
+    ASSERT_EQ(painted(), 12 - undone) << undone;
+    expectItems("while undoing");
+  }
+  ed().doUndo();
+  EXPECT_EQ(painted(), 7);
+  for (int redone = 1; redone <= 5; redone++) ed().doRedo();
+  EXPECT_EQ(painted(), 12);
+  expectItems("after redoing");
+}
+
+TEST_F(HistoryBudgetTest, UndoStepsGoBeforeRedoSteps) {
+  allow(3);
+  paint(0, 0);
+  paint(1, 0);
+  paint(2, 0);
+  ed().doUndo();  // undo: the states before the first two edits; redo: the third edit
+  ASSERT_EQ(ed().undoCount(), 2u);
+  ed().push_redo();
+  EXPECT_EQ(ed().undoCount(), 1u);
+  EXPECT_EQ(ed().redoCount(), 2u);
+  ed().doUndo();  // the step left is the newest one: the first edit stays
+  EXPECT_EQ(painted(), 1);
+  EXPECT_EQ(grid().at(0, 0, 0).number, 1);
+  expectItems("undo steps gone first");
+  ed().push_redo();
+  ed().push_redo();
+  ed().push_redo();
+  EXPECT_EQ(ed().undoCount(), 0u);
+  EXPECT_EQ(ed().redoCount(), 3u);
+  expectItems("then the oldest redo steps");
+}
+
+TEST_F(HistoryBudgetTest, ASnapshotLargerThanTheBudgetLeavesNoHistory) {
+  allow(2);
+  paint(0, 0);
+  paint(1, 0);
+  ed().doUndo();
+  ASSERT_EQ(ed().redoCount(), 1u);
+  set_history_budget_bytes(snapshotSize / 2);
+  paint(3, 3);
+  EXPECT_EQ(grid().at(3, 3, 0).number, 1);
+  EXPECT_EQ(ed().undoCount(), 0u);
+  EXPECT_EQ(ed().redoCount(), 0u);
+  EXPECT_EQ(ed().historyBytes(), 0u);
+  expectItems("nothing fits");
+  ed().doUndo();
+  EXPECT_EQ(grid().at(3, 3, 0).number, 1);
+  // With room again the history fills as before.
+  allow(4);
+  paint(4, 3);
+  ed().doUndo();
+  EXPECT_EQ(grid().at(4, 3, 0).number, -1);
+  expectItems("room again");
+}
+
+// Undo and redo trade the live state for a stored one; a larger live state (a layer more)
+// goes into the history, which then trims itself.
+TEST_F(HistoryBudgetTest, UndoOfALargerStateTrimsTheHistory) {
+  paint(0, 0);
+  paint(1, 0);
+  ed().insertLayer(-1);
+  ASSERT_EQ(ed().undoCount(), 3u);
+  // Exactly what the history holds now: the three-layer state it takes in is larger than
+  // the two-layer one it gives back.
+  set_history_budget_bytes(ed().historyBytes() + 1);
+  ed().doUndo();
+  EXPECT_EQ(ed().undoCount(), 1u);
+  EXPECT_EQ(ed().redoCount(), 1u);
+  expectItems("after the undo");
+  ed().doUndo();
+  EXPECT_EQ(painted(), 1);  // the oldest step went, the newer ones stay
+  ed().doRedo();
+  ed().doRedo();
+  EXPECT_EQ(ed().getNumLayers(), 3);
+  EXPECT_EQ(painted(), 2);
+  expectItems("after the redo");
 }
 
 }  // namespace
