@@ -26,14 +26,15 @@ struct TmxMap {
   // Solid flags per layer (the wide format) rather than one per cell on layer 0.
   bool solidsPerLayer = false;
   std::vector<TmxSheet> sheets;  // in the order of tileSheets
-  // Image of the one-tile "solid" tileset (tileSize square); written only when some cell is
-  // solid.
+  // Image of the one-tile "solid" tileset (a tileSize square). The tileset is written when
+  // this is set and some cell is solid; without it the solids layers stay empty.
   std::string solidImage;
 };
 
-// The names of the layers the document holds, in drawing order below the groups.
+// The document's layers, bottom to top: one tile layer per map layer ("Layer 0", ...), the
+// solids ("solids", or one "solids N" per map layer for solids per layer), the groups.
 inline std::string tmx_layer_name(int layer) { return "Layer " + std::to_string(layer); }
-// The solids layer of map layer `layer`, or the one solids layer ("solids") when -1.
+// The solids layer of map layer `layer`, or the one solids layer when `layer` is -1.
 std::string tmx_solids_layer_name(int layer);
 inline constexpr const char* kTmxGroupLayerName = "groups";
 
@@ -47,5 +48,5 @@ bool tmx_any_solid(const TileGrid& tiles);
 // them (their sheet is not loaded, or their row lies below their sheet).
 long tmx_dropped_tiles(const TileGrid& tiles, const std::vector<TmxSheet>& sheets, int tileSize);
 
-// The whole TMX document.
+// The whole TMX document; `tiles` and `groups` must be set.
 std::string tmx_document(const TmxMap& map);
