@@ -25,6 +25,9 @@ void ShellFixture::SetUp() {
 
 void ShellFixture::TearDown() {
   vela::shutdown();
+  // The scroll panes' contents belong to no toolkit layer.
+  delete levelEditor;
+  delete tileSelector;
   levelEditor = nullptr;
   layerCombo = sheetCombo = nullptr;
   tileSelector = nullptr;

@@ -130,7 +130,7 @@ TEST_F(TileSheetsTest, CancelledFolderChooserKeepsEverything) {
   ALLEGRO_BITMAP* before = tileSheets[0];
   load_tiles("/start");
   ASSERT_EQ(ui.calls("fileDialog").size(), 1u);
-  const UiCall& c = ui.calls("fileDialog")[0];
+  const UiCall c = ui.calls("fileDialog")[0];
   EXPECT_EQ(c.title, "Select Tile Set");
   EXPECT_EQ(c.text, "/start/");
   EXPECT_EQ(c.flags, ALLEGRO_FILECHOOSER_FOLDER | ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
