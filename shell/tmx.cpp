@@ -100,12 +100,16 @@ void appendLayer(std::string& out, int id, const std::string& name, int width, i
   attr(out, "height", height);
   if (!visible) attr(out, "visible", 0);
   out += ">\n  <data encoding=\"csv\">\n";
+  // A row at a time into a buffer of its own: ids are at most 10 digits and a comma.
+  std::vector<char> row(static_cast<size_t>(width) * 11 + 2);
   for (int r = 0; r < height; r++) {
+    char* at = row.data();
     for (int c = 0; c < width; c++) {
-      appendInt(out, gid(c, r));
-      if (c + 1 < width || r + 1 < height) out += ',';
+      at = std::to_chars(at, row.data() + row.size(), gid(c, r)).ptr;
+      if (c + 1 < width || r + 1 < height) *at++ = ',';
     }
-    out += '\n';
+    *at++ = '\n';
+    out.append(row.data(), at);
   }
   out += "</data>\n </layer>\n";
 }
