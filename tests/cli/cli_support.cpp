@@ -19,6 +19,7 @@
 #include "shell/shell.h"
 #include "shell/tilesheets.h"
 #include "vela/vela.h"
+#include "widgets/tileselector.h"
 
 extern char** environ;
 
@@ -286,6 +287,9 @@ void CliTest::openInEditor(const fs::path& path, int tileSize) {
 void CliTest::closeEditor() {
   if (!levelEditor) return;
   vela::shutdown();
+  // The scroll panes' contents belong to no toolkit layer.
+  delete levelEditor;
+  delete tileSelector;
   levelEditor = nullptr;
   layerCombo = sheetCombo = nullptr;
   tileSelector = nullptr;
