@@ -4,6 +4,7 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -36,6 +37,10 @@ struct LevelEditorTestAccess {
     return e.movedCells;
   }
   static bool& marqueeMarked(T_Leveleditor& e) { return e.marqueeMarked; }
+  // left, top, right, bottom
+  static std::array<int32_t, 4> marqueeRect(const T_Leveleditor& e) {
+    return {e.marqueeLeft, e.marqueeTop, e.marqueeRight, e.marqueeBottom};
+  }
   static bool& floating(T_Leveleditor& e) { return e.floating; }
   static TileBlock& floatTiles(T_Leveleditor& e) { return e.floatTiles; }
   static int32_t& floatX(T_Leveleditor& e) { return e.floatX; }
