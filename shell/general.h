@@ -3,7 +3,7 @@
 //
 // Everything here lives on the main thread. The window, the widget tree and the editor fill
 // the pointers in at start-up; code that runs without a window (tests, headless tools) finds
-// them null and must check before use where the description allows a missing piece.
+// them null and must check before use.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_native_dialog.h>
