@@ -1,6 +1,7 @@
 #include "shell/menu_items.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "shell/general.h"
 #include "shell/native_ui.h"
@@ -15,19 +16,44 @@ namespace {
 
 constexpr double kMenuItemDelay = 0.1;
 
-void request(int id, std::vector<EnableDisableMenuItem>& wanted,
-             std::vector<EnableDisableMenuItem>& opposite) {
-  if (menu_item_timer) al_resume_timer(menu_item_timer);
+// Resuming a started timer does nothing; asking first saves the library's locking on every
+// request.
+void keepTimerTicking() {
+  if (menu_item_timer && !al_get_timer_started(menu_item_timer)) al_resume_timer(menu_item_timer);
   menu_item_timer_ticking = true;
-  std::erase_if(opposite, [id](const EnableDisableMenuItem& e) { return e.id == id; });
-  double due = vela::clockSeconds() + kMenuItemDelay;
-  auto it = std::find_if(wanted.begin(), wanted.end(),
-                         [id](const EnableDisableMenuItem& e) { return e.id == id; });
-  if (it != wanted.end())
-    it->due = due;
-  else
-    wanted.push_back({id, due});
 }
+
+// Requests the distinct ids[0 .. count - 1] at one moment: the same lists as requesting them
+// one after another, with the clock read once. Every selection change asks for a batch, and the
+// magic wand makes one per cell it handles.
+void request(const int* ids, size_t count, std::vector<EnableDisableMenuItem>& wanted,
+             std::vector<EnableDisableMenuItem>& opposite) {
+  keepTimerTicking();
+  auto inBatch = [ids, count](int id) { return std::find(ids, ids + count, id) != ids + count; };
+  if (!opposite.empty())
+    std::erase_if(opposite, [&inBatch](const EnableDisableMenuItem& e) { return inBatch(e.id); });
+  const double due = vela::clockSeconds() + kMenuItemDelay;
+  // A repeated batch finds its entries where it left them, one after another.
+  size_t next = wanted.size();
+  for (size_t i = 0; i < count; i++) {
+    const int id = ids[i];
+    if (next >= wanted.size() || wanted[next].id != id) {
+      auto it = std::find_if(wanted.begin(), wanted.end(),
+                             [id](const EnableDisableMenuItem& e) { return e.id == id; });
+      next = static_cast<size_t>(it - wanted.begin());
+    }
+    if (next < wanted.size()) {
+      wanted[next++].due = due;
+    } else {
+      wanted.push_back({id, due});
+      next = wanted.size();
+    }
+  }
+}
+
+constexpr int kSelectionItems[] = {EDIT_COPY_ID,       EDIT_COPY_ALL_ID,   EDIT_CUT_ID,
+                                   EDIT_CUT_ALL_ID,    EDIT_DELETE_ID,     EDIT_DELETE_ALL_ID,
+                                   EDIT_SELECT_NONE_ID};
 
 void applyDue(std::vector<EnableDisableMenuItem>& list, int flags, double now) {
   std::erase_if(list, [flags, now](const EnableDisableMenuItem& e) {
@@ -39,8 +65,8 @@ void applyDue(std::vector<EnableDisableMenuItem>& list, int flags, double now) {
 
 }  // namespace
 
-void enable_menu_item(int id) { request(id, enable_menu_items, disable_menu_items); }
-void disable_menu_item(int id) { request(id, disable_menu_items, enable_menu_items); }
+void enable_menu_item(int id) { request(&id, 1, enable_menu_items, disable_menu_items); }
+void disable_menu_item(int id) { request(&id, 1, disable_menu_items, enable_menu_items); }
 
 void apply_menu_item_changes() {
   double now = vela::clockSeconds();
@@ -84,23 +110,11 @@ void enable_quickref_menu_item() { enable_menu_item(HELP_QUICK_REFERENCE_ID); }
 void disable_quickref_menu_item() { disable_menu_item(HELP_QUICK_REFERENCE_ID); }
 
 void enable_selection_menu_items() {
-  enable_copy_menu_item();
-  enable_copy_all_menu_item();
-  enable_cut_menu_item();
-  enable_cut_all_menu_item();
-  enable_delete_menu_item();
-  enable_delete_all_menu_item();
-  enable_select_none_menu_item();
+  request(kSelectionItems, std::size(kSelectionItems), enable_menu_items, disable_menu_items);
 }
 
 void disable_selection_menu_items() {
-  disable_copy_menu_item();
-  disable_copy_all_menu_item();
-  disable_cut_menu_item();
-  disable_cut_all_menu_item();
-  disable_delete_menu_item();
-  disable_delete_all_menu_item();
-  disable_select_none_menu_item();
+  request(kSelectionItems, std::size(kSelectionItems), disable_menu_items, enable_menu_items);
 }
 
 void toggleCheckboxes(int factor) {
