@@ -87,6 +87,9 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t si
   }
 
   std::string folder = folderOf(target);
+  // A folder without write permission bits is read-only in the same way.
+  struct stat folderStat {};
+  if (::stat(folder.c_str(), &folderStat) == 0 && (folderStat.st_mode & 0222) == 0) return false;
   std::string temp = folder + "/.tilvane-save-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;

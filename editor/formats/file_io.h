@@ -20,5 +20,6 @@ bool readWholeFile(const std::string& path, FileBytes& file);
 // as it was: the bytes go to a temporary file in the same folder, which is flushed to disk and
 // then renamed over the target. The new file gets the old one's permission bits, or those of a
 // newly created file. A target without any write permission bit is read-only and refused, even
-// for a user whom the system would let write it. False on any failure.
+// for a user whom the system would let write it, and so is a target in a folder without any.
+// False on any failure.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);

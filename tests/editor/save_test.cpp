@@ -132,37 +132,84 @@ TEST_F(SaveTest, FailureToCreateTheFileKeepsTheNewNames) {
 }
 
 // Every way the file cannot be replaced leaves the old one byte for byte and no stray file.
+// Each row prepares its target (with the old contents where it is a file) and returns it.
 TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
+  namespace fs = std::filesystem;
   const Bytes old = chars("old contents of the map file");
   struct Row {
     const char* name;
-    void (*prepare)(const std::string& target);
+    fs::path (*prepare)(const fs::path& dir, const Bytes& old);
   };
   const Row rows[] = {
-      {"ReadOnlyFile", [](const std::string& target) { ::chmod(target.c_str(), 0444); }},
+      {"ReadOnlyFile",
+       [](const fs::path& dir, const Bytes& bytes) {
+         fs::path target = dir / "ReadOnlyFile.qv2";
+         writeFile(target, bytes);
+         ::chmod(target.c_str(), 0444);
+         return target;
+       }},
       {"TargetIsAFolder",
-       [](const std::string& target) {
-         std::filesystem::remove(target);
-         std::filesystem::create_directory(target);
+       [](const fs::path& dir, const Bytes&) {
+         fs::create_directory(dir / "Folder.qv2");
+         return dir / "Folder.qv2";
+       }},
+      // Also for a user whom the system lets write there (root): no write bit, no save.
+      {"ReadOnlyFolder",
+       [](const fs::path& dir, const Bytes& bytes) {
+         fs::create_directory(dir / "read-only");
+         fs::path target = dir / "read-only" / "map.qv2";
+         writeFile(target, bytes);
+         ::chmod((dir / "read-only").c_str(), 0555);
+         return target;
+       }},
+      // A full disk: the link is followed and the device is no file to replace.
+      {"LinkToDevFull",
+       [](const fs::path& dir, const Bytes&) {
+         fs::create_symlink("/dev/full", dir / "full.qv2");
+         return dir / "full.qv2";
+       }},
+      {"LinkToReadOnlyFile",
+       [](const fs::path& dir, const Bytes& bytes) {
+         writeFile(dir / "kept.qv2", bytes);
+         ::chmod((dir / "kept.qv2").c_str(), 0444);
+         fs::create_symlink(dir / "kept.qv2", dir / "link.qv2");
+         return dir / "link.qv2";
        }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string target = path(std::string(row.name) + ".qv2");
-    writeFile(target, old);
-    row.prepare(target);
-    std::vector<std::string> before = folderEntries(dir.path());
+    const fs::path target = row.prepare(dir.path(), old);
+    const fs::path folder = target.parent_path();
+    const bool isLink = fs::is_symlink(target);
+    const fs::path leadsTo = isLink ? fs::read_symlink(target) : fs::path();
+    std::vector<std::string> before = folderEntries(folder);
     ui.clearCalls();
-    ed().setLastSaveName(target);
+    ed().setLastSaveName(target.string());
     Access::changed(ed()) = true;
     EXPECT_FALSE(ed().save(false));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
     EXPECT_TRUE(ed().getChanged());
-    if (std::filesystem::is_regular_file(target)) {
-      EXPECT_EQ(readFile(target), old);
+    if (fs::is_regular_file(target)) {
+      EXPECT_EQ(readFile(target.string()), old);
     }
-    EXPECT_EQ(folderEntries(dir.path()), before);
+    if (isLink) {
+      EXPECT_EQ(fs::read_symlink(target), leadsTo);
+    }
+    EXPECT_EQ(folderEntries(folder), before);
+    ::chmod(folder.c_str(), 0755);
   }
+}
+
+// A path longer than the system takes: the load fails with its message, the save with the box.
+TEST_F(SaveTest, PathOf5000Characters) {
+  const std::string longPath = path(std::string(5000, 'm') + ".qv2");
+  EXPECT_FALSE(ed().load(longPath));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Load Error|Error opening file!|"});
+  ui.clearCalls();
+  ed().setLastSaveName(longPath);
+  EXPECT_FALSE(ed().save(false));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
+  EXPECT_TRUE(recent_files.empty());
 }
 
 TEST_F(SaveTest, WriteErrorPartWayLeavesTheOldFile) {

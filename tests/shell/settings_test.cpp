@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MaximizedOne", "window_maximized=1\n", true, 16, -1, 3},
         LineCase{"TileSizeZeroKeptButNotUsed", "tile_size=0\n", true, 16, 0, 3},
         LineCase{"TileSizeNegative", "tile_size=-5\n", true, 16, -5, 3},
+        LineCase{"TileSizeLargerThanAnySheet", "tile_size=10000\n", true, 10000, 10000, 3},
         LineCase{"AtoiStopsAtGarbage", "tile_size= 12px\n", true, 12, 12, 3},
         LineCase{"ScaleZeroClampedToOne", "last_scale=0\n", true, 16, -1, 1},
         LineCase{"ScaleNinetyNineClampedToTen", "last_scale=99\n", true, 16, -1, 10},

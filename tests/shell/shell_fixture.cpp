@@ -5,6 +5,7 @@
 #include "shell/menu_items.h"
 #include "shell/settings.h"
 #include "vela/vela.h"
+#include "widgets/tileselector.h"
 
 struct LevelEditorTestAccess {
   static void setChanged(T_Leveleditor& e) { e.changed = true; }

@@ -95,6 +95,24 @@ TEST_F(TileSheetsTest, MagentaTilesAreBlank) {
   EXPECT_FALSE(blank.at(0, 1, 0));
 }
 
+// A sheet narrower than one tile, or a tile size larger than the sheet: the sheet loads but
+// holds no whole tile, so nothing can be picked or painted from it.
+TEST_F(TileSheetsTest, SheetWithoutAWholeTileOffersNoTiles) {
+  for (int tileSize : {16, 10000}) {
+    SCOPED_TRACE(tileSize);
+    General::tileSize = tileSize;
+    writeSheet("tiles0.png", 8, 64, al_map_rgb(10, 0, 0));
+    loadTileSheets(dir.path().c_str());
+    ASSERT_EQ(tileSheets.size(), 1u);
+    EXPECT_EQ(tiles_per_row(), 0);
+    EXPECT_EQ(blank.columns, 0);
+    EXPECT_TRUE(blank.at(0, 0, 0));
+    int w = -1, h = -1;
+    get_ss(&w, &h);
+    EXPECT_EQ(w, 0);
+  }
+}
+
 TEST_F(TileSheetsTest, SheetsAreCopiedIntoTmptilesWhenThatFolderExists) {
   writeSheet("tiles0.png", 32, 32, al_map_rgb(10, 0, 0));
   std::filesystem::path copies = getUserResource("tmptiles");
