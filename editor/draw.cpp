@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "shell/general.h"
@@ -128,8 +129,11 @@ VisibleCells visible_cells(int offsetX, int offsetY, int screenX, int screenY, i
   v.firstRow = offsetY / v.cell;
   v.columns = width / v.cell + 2;
   v.rows = height / v.cell + 2;
-  v.visW = std::min(width, levelEditor->getWidth() * v.cell - offsetX);
-  v.visH = std::min(height, levelEditor->getHeight() * v.cell - offsetY);
+  // In 64 bits: a large map at a large tile size is wider than an int counts in pixels.
+  v.visW = static_cast<int>(
+      std::min<int64_t>(width, int64_t{levelEditor->getWidth()} * v.cell - offsetX));
+  v.visH = static_cast<int>(
+      std::min<int64_t>(height, int64_t{levelEditor->getHeight()} * v.cell - offsetY));
   return v;
 }
 

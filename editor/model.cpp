@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 
 #include "editor/leveleditor.h"
 #include "shell/general.h"
@@ -149,8 +151,12 @@ void T_Leveleditor::tilesLoaded() {
 void T_Leveleditor::resizeScrollpane() {
   auto* pane = dynamic_cast<T_Scrollpane*>(getParent());
   if (!pane) return;
-  const int cell = General::tileSize * General::scale;
-  pane->setScrollSize(getWidth() * cell, getHeight() * cell);
+  // A large map at a large tile size is wider than an int can count in pixels.
+  const int64_t cell = int64_t{General::tileSize} * General::scale;
+  auto pixels = [cell](int cells) {
+    return static_cast<int>(std::min<int64_t>(cells * cell, INT_MAX));
+  };
+  pane->setScrollSize(pixels(getWidth()), pixels(getHeight()));
 }
 
 std::string T_Leveleditor::getLoadSavePath(bool load) {
