@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "shell/general.h"
 #include "shell/settings.h"
+#include "widgets/scrollpane.h"
 
 #ifndef TILVANE_FUZZ_FORMAT
 #error "TILVANE_FUZZ_FORMAT names the format under test"
@@ -67,6 +68,8 @@ const std::vector<std::string>& formatMessages() {
 struct Harness {
   fuzz::QuietUi* ui = nullptr;
   ALLEGRO_BITMAP* sheet = nullptr;
+  // The editor sits in a scroll pane, as in the window, so that a load also sizes the pane.
+  std::unique_ptr<T_Scrollpane> pane;
   std::unique_ptr<T_Leveleditor> editor;
   std::string path;
 };
@@ -79,7 +82,9 @@ Harness& harness() {
     h.sheet = al_create_bitmap(128, 64);
     General::startLayers = 4;
     General::areaSize = 20;
+    h.pane = std::make_unique<T_Scrollpane>(al_map_rgb(0, 0, 0), al_map_rgb(255, 255, 255));
     h.editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
+    h.pane->addScrollable(h.editor.get());
     h.path = fuzz::scratchFile("map");
   }
   return h;
@@ -141,6 +146,7 @@ void checkRoundTrip(const T_Leveleditor& e) {
 void openOnce(bool withSheet) {
   Harness& h = harness();
   General::tileSize = 16;
+  General::scale = 3;
   my_tile_size = 16;
   use_filename_based_level_types = false;
   command_line_level_type = kFormat;
@@ -154,6 +160,11 @@ void openOnce(bool withSheet) {
   if (loaded) {
     fuzz::check(h.ui->boxCount == boxesBefore, "a successful load showed a box");
     fuzz::check(e.get_level_type() == kFormat, "the format of a loaded map");
+    int scrollWidth = 0, scrollHeight = 0;
+    h.pane->getScrollSize(&scrollWidth, &scrollHeight);
+    const int cell = General::tileSize * General::scale;
+    fuzz::check(scrollWidth == e.getWidth() * cell && scrollHeight == e.getHeight() * cell,
+                "the scroll pane does not follow the map");
   } else {
     fuzz::check(h.ui->boxCount == boxesBefore + 1 && h.ui->lastTitle == "Load Error",
                 "a failed load without its box");
