@@ -75,14 +75,17 @@ class ByteWriter {
 
   void put8(int value) { out_.push_back(static_cast<uint8_t>(value)); }
   void put16(int value) {
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    out_.insert(out_.end(), b, b + 2);
+    uint8_t* p = extend(2);
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
   }
   void put32(int32_t value) {
     uint32_t v = static_cast<uint32_t>(value);
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    out_.insert(out_.end(), b, b + 4);
+    uint8_t* p = extend(4);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
   }
 
   // Grows the buffer by `count` bytes and returns where they start, for sections written
