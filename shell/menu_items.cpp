@@ -1,6 +1,7 @@
 #include "shell/menu_items.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "shell/general.h"
@@ -29,9 +30,22 @@ void keepTimerTicking() {
 void request(const int* ids, size_t count, std::vector<EnableDisableMenuItem>& wanted,
              std::vector<EnableDisableMenuItem>& opposite) {
   keepTimerTicking();
-  auto inBatch = [ids, count](int id) { return std::find(ids, ids + count, id) != ids + count; };
-  if (!opposite.empty())
-    std::erase_if(opposite, [&inBatch](const EnableDisableMenuItem& e) { return inBatch(e.id); });
+  if (!opposite.empty()) {
+    // Ids below 64 (every Edit item) are tested against a mask of the batch.
+    uint64_t small = 0;
+    bool allSmall = true;
+    for (size_t i = 0; i < count; i++) {
+      if (ids[i] >= 0 && ids[i] < 64)
+        small |= uint64_t{1} << ids[i];
+      else
+        allSmall = false;
+    }
+    auto inBatch = [ids, count, small, allSmall](const EnableDisableMenuItem& e) {
+      if (e.id >= 0 && e.id < 64) return ((small >> e.id) & 1) != 0;
+      return !allSmall && std::find(ids, ids + count, e.id) != ids + count;
+    };
+    std::erase_if(opposite, inBatch);
+  }
   const double due = vela::clockSeconds() + kMenuItemDelay;
   // A repeated batch finds its entries where it left them, one after another.
   size_t next = wanted.size();
