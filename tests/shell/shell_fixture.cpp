@@ -6,6 +6,7 @@
 #include "shell/settings.h"
 #include "vela/vela.h"
 #include "widgets/tileselector.h"
+#include "widgets/tileselector.h"
 
 struct LevelEditorTestAccess {
   static void setChanged(T_Leveleditor& e) { e.changed = true; }
