@@ -6,7 +6,6 @@
 #include "shell/settings.h"
 #include "vela/vela.h"
 #include "widgets/tileselector.h"
-#include "widgets/tileselector.h"
 
 struct LevelEditorTestAccess {
   static void setChanged(T_Leveleditor& e) { e.changed = true; }
