@@ -18,12 +18,20 @@ void readAll(int fd, FileBytes& file, size_t expected) {
   file.size = 0;
   for (;;) {
     if (file.size == capacity) {
-      // The file grew while being read, or its size was unknown.
+      // A full buffer usually holds the whole file, which a small read then confirms without
+      // growing it. Otherwise the file grew while being read, or its size was unknown.
+      uint8_t probe[4096];
+      ssize_t n = ::read(fd, probe, sizeof probe);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
       size_t bigger = capacity * 2;
       std::unique_ptr<uint8_t[]> grown(new uint8_t[bigger]);
       std::memcpy(grown.get(), file.bytes.get(), file.size);
+      std::memcpy(grown.get() + file.size, probe, static_cast<size_t>(n));
       file.bytes = std::move(grown);
+      file.size += static_cast<size_t>(n);
       capacity = bigger;
+      continue;
     }
     ssize_t n = ::read(fd, file.bytes.get() + file.size, capacity - file.size);
     if (n < 0 && errno == EINTR) continue;
