@@ -14,6 +14,7 @@
 // The grid is filled and read cell by cell with one cursor per layer section, so that both
 // sides walk the grid in its own order.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,120 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   return true;
 }
 
+namespace {
+
+uint64_t loadRecord(const MapTile* t) {
+  uint64_t v;
+  std::memcpy(&v, t, sizeof v);
+  return v;
+}
+
+// The tagged file of a map in the common case: sheets are loaded (tpr > 0), no record waits for
+// its sheet position, and every tile fits the format. False, leaving `out` unspecified, when a
+// record does not; the caller then takes the careful way, which finds the refusal.
+//
+// Records are read as their first four bytes: number in the low half, sheet in the high one
+// (little-endian only; other machines always take the careful way).
+bool writeTaggedQuickly(const TileGrid& tiles, const std::vector<MapGroup>& groups, int tpr,
+                        std::vector<uint8_t>& out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  const MapTile* records = tiles.records().data();
+
+  // The entry of every 16-bit number except for its sheet byte: flag 1, sheet column and row.
+  // Worked out once, as the map has many more records than a sheet has tiles. Marks that send
+  // the map the careful way: kTooFar for a position past 255, kUnresolved for the number of a
+  // record read without sheets. (kTooFar on the number of an empty record whose sheet alone is
+  // negative sends it that way too, needlessly but rarely.)
+  constexpr uint32_t kTooFar = 0x80000000;
+  constexpr uint32_t kUnresolved = 0x40000000;
+  std::vector<uint32_t> entryOf(65536, 0);
+  const format_detail::SmallDivisor perRow(tpr);
+  for (int n = 0; n < 32768; n++) {
+    const int x = perRow.remainder(n);
+    const int y = perRow.quotient(n);
+    entryOf[n] = x > 255 || y > 255 ? kTooFar : static_cast<uint32_t>(1 | x << 8 | y << 16);
+  }
+  entryOf[static_cast<uint16_t>(UNRESOLVED_TILE)] = kUnresolved;
+
+  // Each layer's entries are first written into room for the longest they can be (four bytes
+  // per cell), then moved together. An entry is stored as four bytes whatever its length, so
+  // an empty one spills three bytes into the entries after it, which are written later, or at
+  // the end of a layer into the unused rest of its room. The buffer is resized without
+  // clearing, as every byte that stays is written.
+  const size_t room = 4 * cells;
+  out.resize(9 + cells + room * layers);
+  uint8_t* const header = out.data();
+  uint8_t* const solids = header + 9;
+  uint8_t* const section = solids + cells;
+  // A record holds a tile when neither its number nor its sheet is negative.
+  constexpr uint32_t kSignBits = 0x80008000;
+  // The marks met, and bits 24 to 31 of the tiles' sheets.
+  uint32_t marks = 0;
+  uint32_t sheetHigh = 0;
+  std::vector<uint8_t*> cursor(layers);
+  for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
+  // The records of each cell of the block or-ed together, for the solid byte.
+  uint64_t anyOf[kBlockCells];
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    std::fill(anyOf, anyOf + count, 0);
+    for (int k = 0; k < layers; k++) {
+      uint8_t* p = cursor[k];
+      const MapTile* cell = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, cell += layers) {
+        const uint64_t record = loadRecord(cell);
+        const uint32_t v = static_cast<uint32_t>(record);
+        const uint32_t tile = 0 - static_cast<uint32_t>((v & kSignBits) == 0);  // all ones
+        const uint32_t entry = entryOf[v & 0xFFFF];
+        marks |= entry;
+        sheetHigh |= v & tile;
+        anyOf[i] |= record;
+        const uint32_t bytes = (entry | (v & 0xFF0000) << 8) & tile;
+        std::memcpy(p, &bytes, 4);
+        p += 1 + (tile & 3);
+      }
+      cursor[k] = p;
+    }
+    // A cell is solid when any of its layers is.
+    for (size_t i = 0; i < count; i++) solids[first + i] = (anyOf[i] >> 32 & 0xFF) != 0;
+  }
+  if ((marks & (kTooFar | kUnresolved)) != 0 || (sheetHigh >> 24) != 0) return false;
+
+  size_t sectionLength = 0;
+  for (int k = 0; k < layers; k++) {
+    const size_t length = static_cast<size_t>(cursor[k] - (section + room * k));
+    std::memmove(section + sectionLength, section + room * k, length);
+    sectionLength += length;
+  }
+  out.resize(9 + cells + sectionLength + 2 + 12 * groups.size());
+  uint8_t* const start = out.data();
+
+  std::memcpy(start, "QV3!", 4);
+  auto put16 = [](uint8_t* p, int value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+  };
+  put16(start + 4, tiles.width());
+  put16(start + 6, tiles.height());
+  start[8] = static_cast<uint8_t>(layers);
+  uint8_t* g = start + 9 + cells + sectionLength;
+  put16(g, static_cast<int>(groups.size()));
+  g += 2;
+  for (const MapGroup& group : groups) {
+    storeLE32(g, group.type);
+    put16(g + 4, group.x);
+    put16(g + 6, group.y);
+    put16(g + 8, group.width);
+    put16(g + 10, group.height);
+    g += 12;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
                  const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
   using format_detail::holdsTileWithSheet;
@@ -207,9 +322,11 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
+  const int tpr = context.tilesPerRow;
+  if (tpr > 0 && writeTaggedQuickly(tiles, groups, tpr, out)) return true;
+
   // First pass: the limits of every tile and the length of each layer's entries.
   const size_t cells = static_cast<size_t>(width) * height;
-  const int tpr = context.tilesPerRow;
   const format_detail::SmallDivisor perRow(tpr);
   std::vector<size_t> tileCount(layers, 0);
   const MapTile* records = tiles.records().data();
