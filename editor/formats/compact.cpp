@@ -9,6 +9,9 @@
 // x 255 marks an empty cell. On layer 0 bit 7 of y is the cell's solid flag and bits 0-6 the
 // row; on the other layers y is the row. The sheet is not stored: every tile is on sheet 0.
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
@@ -107,6 +110,83 @@ bool encode(const MapTile& rec, int layer, int tpr, const format_detail::SmallDi
 
 }  // namespace
 
+namespace {
+
+// The compact file of a map in the common case: sheets are loaded (tpr > 0), no record waits for
+// its sheet position, and every tile fits the format. False, leaving `out` unspecified, when a
+// record does not; the caller then takes the careful way, which finds the refusal.
+bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& out) {
+  using format_detail::loadRecord;
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  const MapTile* records = tiles.records().data();
+
+  // The two bytes of every 16-bit number, sheet column and row, worked out once; and marks that
+  // send the map the careful way: kBeyond for column 255 or more or a row past 255,
+  // kRowPast127 for a row that layer 0 cannot hold, kUnresolved for the number of a record
+  // read without sheets. (kBeyond on the number of an empty record whose sheet alone is
+  // negative sends it that way too, needlessly but rarely.)
+  constexpr uint32_t kBeyond = 1 << 16;
+  constexpr uint32_t kRowPast127 = 1 << 17;
+  constexpr uint32_t kUnresolved = 1 << 18;
+  std::vector<uint32_t> bytesOf(65536, 0);
+  const format_detail::SmallDivisor perRow(tpr);
+  for (int n = 0; n < 32768; n++) {
+    const int x = perRow.remainder(n);
+    const int y = perRow.quotient(n);
+    const uint32_t past127 = y > 127 ? kRowPast127 : 0;
+    bytesOf[n] = x >= 255 || y > 255 ? kBeyond : static_cast<uint32_t>(x | y << 8) | past127;
+  }
+  bytesOf[static_cast<uint16_t>(UNRESOLVED_TILE)] = kUnresolved;
+
+  const size_t layerLength = 2 * cells;
+  // Every byte is written below; resizing without clearing keeps them from being zeroed first.
+  out.resize(5 + layerLength * layers);
+  uint8_t* const header = out.data();
+  header[0] = static_cast<uint8_t>(tiles.width());
+  header[1] = static_cast<uint8_t>(tiles.width() >> 8);
+  header[2] = static_cast<uint8_t>(tiles.height());
+  header[3] = static_cast<uint8_t>(tiles.height() >> 8);
+  header[4] = static_cast<uint8_t>(layers);
+  uint8_t* const section = header + 5;
+
+  // A record holds a tile when neither its number nor its sheet is negative; an empty one is
+  // written as x 255, y 0.
+  constexpr uint32_t kSignBits = 0x80008000;
+  uint32_t marks = 0;
+  uint32_t marksOfLayer0 = 0;
+  // The records of each cell of the block or-ed together, for layer 0's solid bit. Layer 0 is
+  // written last, once every layer has added to them.
+  uint64_t anyOf[kBlockCells];
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    std::fill(anyOf, anyOf + count, 0);
+    for (int k = layers - 1; k >= 0; k--) {
+      uint8_t* p = section + k * layerLength + 2 * first;
+      const MapTile* cell = records + first * layers + k;
+      uint32_t seen = 0;
+      for (size_t i = 0; i < count; i++, p += 2, cell += layers) {
+        const uint64_t record = loadRecord(cell);
+        const uint32_t v = static_cast<uint32_t>(record);
+        const uint32_t tile = 0 - static_cast<uint32_t>((v & kSignBits) == 0);  // all ones
+        const uint32_t bytes = bytesOf[v & 0xFFFF];
+        seen |= bytes;
+        anyOf[i] |= record;
+        uint32_t two = (bytes & tile) | (0x00FF & ~tile);
+        if (k == 0) two |= static_cast<uint32_t>((anyOf[i] >> 32 & 0xFF) != 0) << 15;
+        const uint16_t xy = static_cast<uint16_t>(two);  // x, then y
+        std::memcpy(p, &xy, 2);
+      }
+      marks |= seen;
+      if (k == 0) marksOfLayer0 = seen;
+    }
+  }
+  return (marks & (kBeyond | kUnresolved)) == 0 && (marksOfLayer0 & kRowPast127) == 0;
+}
+
+}  // namespace
+
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
                   std::string& message) {
   namespace limits = format_limits;
@@ -121,6 +201,8 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
     message = limits::kByteLayers;
     return false;
   }
+
+  if (context.tilesPerRow > 0 && writeCompactQuickly(tiles, context.tilesPerRow, out)) return true;
 
   const size_t cells = static_cast<size_t>(width) * height;
   const size_t layerLength = 2 * cells;

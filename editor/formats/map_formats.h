@@ -138,6 +138,15 @@ inline void storeTile(MapTile* dst, uint16_t number, uint16_t sheet, uint8_t sol
   }
 }
 
+// A record's eight bytes as one little-endian value: number in bits 0-15, sheet 16-31, solid
+// 32-39, x 40-47, y 48-55, flags 56-63. The writers' quick ways use it on little-endian
+// machines only.
+inline uint64_t loadRecord(const MapTile* t) {
+  uint64_t v;
+  std::memcpy(&v, t, sizeof v);
+  return v;
+}
+
 // All bits set when `condition` holds, none otherwise; lets the readers pick values without
 // branching on the file's contents.
 inline uint16_t maskIf(bool condition) { return static_cast<uint16_t>(-static_cast<int>(condition)); }

@@ -183,11 +183,7 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
 
 namespace {
 
-uint64_t loadRecord(const MapTile* t) {
-  uint64_t v;
-  std::memcpy(&v, t, sizeof v);
-  return v;
-}
+using format_detail::loadRecord;
 
 // The tagged file of a map in the common case: sheets are loaded (tpr > 0), no record waits for
 // its sheet position, and every tile fits the format. False, leaving `out` unspecified, when a
