@@ -147,6 +147,17 @@ inline uint64_t loadRecord(const MapTile* t) {
   return v;
 }
 
+// Stores a record given as loadRecord() gives it.
+inline void storeRecord(MapTile* t, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(t, &v, sizeof v);
+  } else {
+    *t = MapTile{static_cast<int16_t>(v), static_cast<int16_t>(v >> 16),
+                 static_cast<uint8_t>(v >> 32), static_cast<uint8_t>(v >> 40),
+                 static_cast<uint8_t>(v >> 48), static_cast<uint8_t>(v >> 56)};
+  }
+}
+
 // All bits set when `condition` holds, none otherwise; lets the readers pick values without
 // branching on the file's contents.
 inline uint16_t maskIf(bool condition) { return static_cast<uint16_t>(-static_cast<int>(condition)); }

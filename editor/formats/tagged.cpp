@@ -14,6 +14,7 @@
 // The grid is filled and read cell by cell with one cursor per layer section, so that both
 // sides walk the grid in its own order.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -28,22 +29,171 @@ using format_detail::kBlockCells;
 constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
 
-// Walks the tile section without storing anything. On success `layerStart` holds the offset
-// (from `section`) at which each layer's entries begin and `end` the offset after the last.
-bool measureTileSection(const uint8_t* section, size_t size, size_t cells, int layers,
-                        std::vector<size_t>& layerStart, size_t& end) {
-  size_t pos = 0;
-  layerStart.resize(layers);
-  for (int k = 0; k < layers; k++) {
-    layerStart[k] = pos;
-    for (size_t i = 0; i < cells; i++) {
-      if (pos >= size) return false;
-      pos += 1 + 3 * (section[pos] & 1);
+// Finding where each layer's entries begin. An entry's length (1 or 4) is decided by its first
+// byte, so the entries form one chain through the section. The chain is followed eight bytes
+// at a time: bit 0 of each byte, together with how many bytes of an entry are still to come
+// when the group starts (0 to 3), decides which bytes of the group begin entries and how many
+// bytes are still to come after it.
+
+// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): the
+// bytes that begin entries (bits 0-7), how many they are (bits 8-11) and the outgoing count
+// (bits 12-13).
+constexpr std::array<uint64_t, 256> makeGroupTable() {
+  std::array<uint64_t, 256> table{};
+  for (int m = 0; m < 256; m++) {
+    for (int s = 0; s < 4; s++) {
+      int toCome = s;
+      int begins = 0;
+      int count = 0;
+      for (int i = 0; i < 8; i++) {
+        if (toCome == 0) {
+          begins |= 1 << i;
+          count++;
+          toCome = (m >> i & 1) ? 3 : 0;
+        } else {
+          toCome--;
+        }
+      }
+      table[m] |= static_cast<uint64_t>(begins | count << 8 | toCome << 12) << (16 * s);
     }
   }
-  if (pos > size) return false;
-  end = pos;
-  return true;
+  return table;
+}
+constexpr std::array<uint64_t, 256> kGroupTable = makeGroupTable();
+
+uint64_t loadLE64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Finds, in the tile section of `size` bytes, the offset at which each layer's entries begin
+// (`layerStart`, `layers` values) and the offset after the last entry (`end`). False when the
+// section is shorter than its entries.
+bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
+                std::vector<size_t>& layerStart, size_t& end) {
+  layerStart.assign(layers, 0);
+  const size_t entries = cells * static_cast<size_t>(layers);
+  // The entries looked for, by their index in the whole section: the first of each layer after
+  // layer 0, then the last one.
+  int next = 1;
+  size_t target = layers > 1 ? cells : entries - 1;
+  // Records the entry `target` at offset `at`; true once the last one is found.
+  auto found = [&](size_t at) {
+    if (next < layers) {
+      layerStart[next++] = at;
+      target = next < layers ? next * cells : entries - 1;
+      return false;
+    }
+    end = at + 1 + 3 * (section[at] & 1);
+    return true;
+  };
+
+  size_t begun = 0;     // entries begun before the current group
+  unsigned shift = 0;   // 16 times the bytes of an entry still to come
+  const size_t groups = size / 8;
+  for (size_t g = 0; g < groups; g++) {
+    // Bit 0 of byte i of the group becomes bit i of m.
+    const uint64_t bits = loadLE64(section + 8 * g) & 0x0101010101010101;
+    const unsigned m = static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
+    const uint64_t v = kGroupTable[m] >> shift;
+    const unsigned counts = static_cast<unsigned>(v >> 8);
+    const size_t after = begun + (counts & 0xF);
+    shift = counts & 0x30;
+    while (target < after) {
+      // The entry begins at the (target - begun)-th set bit of the group's begin mask.
+      unsigned begins = static_cast<unsigned>(v & 0xFF);
+      for (size_t skip = target - begun; skip > 0; skip--) begins &= begins - 1;
+      if (found(8 * g + std::countr_zero(begins))) return end <= size;
+    }
+    begun = after;
+  }
+  unsigned toCome = shift >> 4;
+  for (size_t at = 8 * groups; at < size; at++) {
+    if (toCome > 0) {
+      toCome--;
+      continue;
+    }
+    // A one-cell layer's first entry is also the last entry of the section.
+    while (begun == target) {
+      if (found(at)) return end <= size;
+    }
+    begun++;
+    toCome = (section[at] & 1) ? 3 : 0;
+  }
+  return false;
+}
+
+// The record of a tile entry's four bytes (flag, x, y, sheet as a little-endian value); of an
+// empty entry only the flag counts. Without sheets (tpr 0) a tile's number waits for them.
+inline uint64_t entryRecord(uint32_t w, int tpr) {
+  constexpr uint64_t kEmptyRecord = 0x00FFFF00FFFFFFFF;  // number, sheet -1; x, y 255
+  const uint32_t t = w >> 8;  // x | y << 8 | sheet << 16
+  const uint32_t number = tpr > 0 ? ((t & 0xFF) + (t >> 8 & 0xFF) * static_cast<uint32_t>(tpr))
+                                  : static_cast<uint16_t>(UNRESOLVED_TILE);
+  const uint64_t tile = (number & 0xFFFF) | (t & 0xFF0000) | uint64_t{w & 0xFFFF00} << 32;
+  // The empty record covers every bit the tile's fields can have.
+  return tile | (kEmptyRecord & (uint64_t{w & 1} - 1));
+}
+
+// The entry at p: four bytes, or near the end of the data what is there (an entry that short is
+// empty, and its other bytes do not count).
+inline uint32_t loadEntry(const uint8_t* p, const uint8_t* end) {
+  uint32_t w = p[0];
+  if (end - p >= 4) {
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  }
+  return w;
+}
+
+inline uint32_t loadEntryQuickly(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
+
+// Reads the entries of `count` cells of `chains` layers (1 to 4) side by side: p[j] is where
+// the next entry of layer j begins, rec the first cell's record of the first layer. Each
+// layer's entries are a chain in which one entry's length decides where the next begins; the
+// chains are followed together so that they overlap. Four bytes are read for every entry;
+// `safe` keeps the reads inside the data, which only the last block of cells needs.
+template <bool safe, int chains>
+void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers,
+                    size_t count, int tpr) {
+  const uint8_t* q[chains];
+  for (int j = 0; j < chains; j++) q[j] = p[j];
+  for (size_t i = 0; i < count; i++, rec += layers) {
+    for (int j = 0; j < chains; j++) {
+      const uint32_t w = safe ? loadEntry(q[j], end) : loadEntryQuickly(q[j]);
+      format_detail::storeRecord(rec + j, entryRecord(w, tpr));
+      q[j] += 1 + 3 * (w & 1);
+    }
+  }
+  for (int j = 0; j < chains; j++) p[j] = q[j];
+}
+
+template <bool safe>
+void readBlock(const uint8_t** cursor, const uint8_t* end, MapTile* block, int layers,
+               size_t count, int tpr) {
+  int k = 0;
+  for (; k + 4 <= layers; k += 4)
+    readLayerBlock<safe, 4>(cursor + k, end, block + k, layers, count, tpr);
+  switch (layers - k) {
+    case 3:
+      readLayerBlock<safe, 3>(cursor + k, end, block + k, layers, count, tpr);
+      break;
+    case 2:
+      readLayerBlock<safe, 2>(cursor + k, end, block + k, layers, count, tpr);
+      break;
+    case 1:
+      readLayerBlock<safe, 1>(cursor + k, end, block + k, layers, count, tpr);
+      break;
+    default:
+      break;
+  }
 }
 
 // The sheet column and row that a tile record is written with.
@@ -98,69 +248,40 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
     return false;
   }
 
-  // Every cell has a solid byte and at least one flag byte per layer; only then is the grid
-  // small enough to be worth measuring exactly.
+  // Every cell has a solid byte and at least one flag byte per layer: a file shorter than that
+  // ends in one of the two sections, and a longer one holds a grid of at most 8 bytes for each
+  // of its bytes.
   const size_t cells = static_cast<size_t>(width) * height;
-  const size_t solidStart = in.position();
+  if (in.remaining() / (static_cast<size_t>(layers) + 1) < cells) {
+    message = "Premature end of file!";
+    return false;
+  }
+  const uint8_t* const solids = in.here();
+  const uint8_t* const section = solids + cells;
+  const uint8_t* const end = data + size;
   std::vector<size_t> layerStart;
   size_t tileEnd = 0;
-  if (in.remaining() / (static_cast<size_t>(layers) + 1) < cells ||
-      !measureTileSection(data + solidStart + cells, in.remaining() - cells, cells, layers,
-                          layerStart, tileEnd)) {
+  if (!findLayers(section, static_cast<size_t>(end - section), cells, layers, layerStart,
+                  tileEnd)) {
     message = "Premature end of file!";
     return false;
   }
 
   map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
-  const uint8_t* solids = data + solidStart;
-  const uint8_t* section = solids + cells;
-  const uint8_t* const end = data + size;
   std::vector<const uint8_t*> cursor(layers);
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
   const int tpr = context.tilesPerRow;
   MapTile* records = map.tiles.records().data();
-  // One entry of layer k for cell `cell`; returns the cursor moved past it. Four bytes are
-  // read whether the entry has them or not, except at the very end of the file, so that
-  // choosing between an empty and a full entry needs no branch.
-  auto entry = [&](const uint8_t* p, size_t cell, int k) {
-    uint8_t e[4] = {p[0], 255, 255, 255};
-    if (end - p >= 4 || (p[0] & 1)) std::memcpy(e, p, 4);
-    const bool has = e[0] & 1;
-    const uint16_t empty = format_detail::maskIf(!has);
-    const int number = tpr > 0 ? e[1] + e[2] * tpr : UNRESOLVED_TILE;
-    const uint8_t solid = k == 0 && solids[cell] == 1 ? 1 : 0;
-    format_detail::storeTile(records + cell * layers + k, static_cast<uint16_t>(number) | empty,
-                             e[3] | empty, solid, e[1] | static_cast<uint8_t>(empty),
-                             e[2] | static_cast<uint8_t>(empty));
-    return p + (has ? 4 : 1);
-  };
   for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t last = first + std::min(kBlockCells, cells - first);
-    int k = 0;
-    // Each layer's entries are a chain in which an entry's length decides where the next
-    // starts; four chains are walked side by side so that they overlap.
-    for (; k + 4 <= layers; k += 4) {
-      const uint8_t* p0 = cursor[k];
-      const uint8_t* p1 = cursor[k + 1];
-      const uint8_t* p2 = cursor[k + 2];
-      const uint8_t* p3 = cursor[k + 3];
-      for (size_t i = first; i < last; i++) {
-        p0 = entry(p0, i, k);
-        p1 = entry(p1, i, k + 1);
-        p2 = entry(p2, i, k + 2);
-        p3 = entry(p3, i, k + 3);
-      }
-      cursor[k] = p0;
-      cursor[k + 1] = p1;
-      cursor[k + 2] = p2;
-      cursor[k + 3] = p3;
-    }
-    for (; k < layers; k++) {
-      const uint8_t* p = cursor[k];
-      for (size_t i = first; i < last; i++) p = entry(p, i, k);
-      cursor[k] = p;
-    }
+    const size_t count = std::min(kBlockCells, cells - first);
+    const bool last = first + count == cells;
+    MapTile* block = records + first * layers;
+    if (last)
+      readBlock<true>(cursor.data(), end, block, layers, count, tpr);
+    else
+      readBlock<false>(cursor.data(), end, block, layers, count, tpr);
+    for (size_t i = 0; i < count; i++) block[i * layers].solid = solids[first + i] == 1 ? 1 : 0;
   }
   in.skip(cells + tileEnd);
 

@@ -10,6 +10,7 @@
 // The reader keeps the low 16 bits of the number. Without a tile sheet it keeps number and
 // sheet and leaves the position unknown (x = y = 255).
 #include <algorithm>
+#include <vector>
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
@@ -21,6 +22,51 @@ using format_detail::kBlockCells;
 constexpr int kMaxSize = 65535;
 constexpr int kMaxLayers = 4095;
 constexpr size_t kRecordLength = 6;
+
+// The sheet position of a record's 16-bit number as this format's reader stores it: column
+// (number mod tpr) in the low byte and row (number div tpr) in the high byte, each cut to a
+// byte, with C++'s truncating division of the signed number; 255, 255 without sheets.
+uint32_t readPosition(uint32_t number, int tpr, const format_detail::SmallDivisor& perRow) {
+  if (tpr <= 0) return 0xFFFF;
+  const int n = static_cast<int16_t>(number);
+  return static_cast<uint8_t>(perRow.remainder(n)) |
+         static_cast<uint32_t>(static_cast<uint8_t>(perRow.quotient(n))) << 8;
+}
+
+constexpr size_t kPositionTableSize = 65536;
+
+std::vector<uint16_t> positionTable(int tpr) {
+  std::vector<uint16_t> table(kPositionTableSize);
+  const format_detail::SmallDivisor perRow(tpr);
+  for (uint32_t n = 0; n < kPositionTableSize; n++)
+    table[n] = static_cast<uint16_t>(readPosition(n, tpr, perRow));
+  return table;
+}
+
+// Reads the section of a file whose length has been checked; position(number) gives the
+// sheet position of a 16-bit number (see readPosition).
+template <typename Position>
+void readRecords(const uint8_t* section, size_t cells, int layers, MapTile* records,
+                 Position position) {
+  const size_t layerLength = kRecordLength * cells;
+  const uint32_t unresolved = static_cast<uint16_t>(UNRESOLVED_TILE);
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    for (int k = 0; k < layers; k++) {
+      const uint8_t* p = section + k * layerLength + kRecordLength * first;
+      MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
+        uint32_t number = static_cast<uint32_t>(p[0] | p[1] << 8);
+        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
+        number = number == unresolved ? 0xFFFF : number;
+        const uint64_t xy = position(number);
+        // Solid 1 for any byte but 0, without a branch.
+        const uint64_t solid = (p[5] + 255u) >> 8;
+        format_detail::storeRecord(rec, number | uint64_t{p[4]} << 16 | solid << 32 | xy << 40);
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -63,30 +109,19 @@ bool readWide(const uint8_t* data, size_t size, const FormatContext& context, Ma
 
   map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
-  const uint8_t* section = in.here();
-  const size_t layerLength = kRecordLength * cells;
   const int tpr = context.tilesPerRow;
-  const format_detail::SmallDivisor perRow(tpr);
   MapTile* records = map.tiles.records().data();
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
-    for (int k = 0; k < layers; k++) {
-      const uint8_t* p = section + k * layerLength + kRecordLength * first;
-      MapTile* rec = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
-        int number = static_cast<int16_t>(p[0] | (p[1] << 8));
-        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        if (number == UNRESOLVED_TILE) number = -1;
-        uint8_t x = 255;
-        uint8_t y = 255;
-        if (tpr > 0) {
-          x = static_cast<uint8_t>(perRow.remainder(number));
-          y = static_cast<uint8_t>(perRow.quotient(number));
-        }
-        format_detail::storeTile(rec, static_cast<uint16_t>(number), p[4], p[5] != 0 ? 1 : 0,
-                                 x, y);
-      }
-    }
+  // A big map looks each number's sheet position up instead of dividing.
+  if (cells * static_cast<size_t>(layers) >= kPositionTableSize) {
+    const std::vector<uint16_t> table = positionTable(tpr);
+    const uint16_t* const lookup = table.data();
+    readRecords(in.here(), cells, layers, records,
+                [lookup](uint32_t number) -> uint32_t { return lookup[number]; });
+  } else {
+    const format_detail::SmallDivisor perRow(tpr);
+    readRecords(in.here(), cells, layers, records, [tpr, &perRow](uint32_t number) -> uint32_t {
+      return readPosition(number, tpr, perRow);
+    });
   }
   return true;
 }
