@@ -127,6 +127,70 @@ bool readIndexed(const uint8_t* data, size_t size, const FormatContext& context,
                    map.tiles.records().data(), message);
 }
 
+namespace {
+
+// The indexed file of a map in the common case: no record waits for its number, every number
+// is at most kMaxNumber, and there are at most kMaxTypes of them. False, leaving `out`
+// unspecified, otherwise; the caller then takes the careful way, which finds the refusal.
+bool writeIndexedQuickly(const TileGrid& tiles, int fileLayers, std::vector<uint8_t>& out) {
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  const MapTile* records = tiles.records().data();
+
+  // The smallest (layer, cell) key at which each number appears (see the careful way), in a
+  // table with one more slot, kOther, that takes the negative numbers and those too large.
+  constexpr size_t kUnseen = SIZE_MAX;
+  constexpr uint32_t kOther = kMaxNumber + 1;
+  std::vector<size_t> firstKey(kOther + 1, kUnseen);
+  bool tooLarge = false;
+  bool unresolved = false;
+  const MapTile* rec = records;
+  for (size_t i = 0; i < cells; i++) {
+    for (int k = 0; k < layers; k++, rec++) {
+      const int number = rec->number;
+      tooLarge |= number > kMaxNumber;
+      unresolved |= number == UNRESOLVED_TILE;
+      const uint32_t slot = static_cast<uint32_t>(number) <= kMaxNumber ? number : kOther;
+      const size_t key = static_cast<size_t>(k) * cells + i;
+      firstKey[slot] = std::min(firstKey[slot], key);
+    }
+  }
+  if (tooLarge || unresolved) return false;
+  std::vector<std::pair<size_t, int>> order;
+  for (uint32_t n = 0; n < kOther; n++)
+    if (firstKey[n] != kUnseen) order.emplace_back(firstKey[n], static_cast<int>(n));
+  if (order.size() > static_cast<size_t>(kMaxTypes)) return false;
+  std::sort(order.begin(), order.end());
+  // The index of every number, -1 for kOther (negative numbers: empty records).
+  std::vector<int32_t> indexOf(kOther + 1, -1);
+  for (size_t t = 0; t < order.size(); t++) indexOf[order[t].second] = static_cast<int32_t>(t);
+
+  const size_t cellLength = 4 * static_cast<size_t>(fileLayers) + 1;
+  const size_t tableEnd = 12 + 4 * order.size();
+  // Every byte is written below; resizing without clearing keeps them from being zeroed first.
+  out.resize(tableEnd + cellLength * cells);
+  uint8_t* p = out.data();
+  storeLE32(p, tiles.width());
+  storeLE32(p + 4, tiles.height());
+  storeLE32(p + 8, static_cast<int32_t>(order.size()));
+  for (size_t t = 0; t < order.size(); t++) storeLE32(p + 12 + 4 * t, order[t].second);
+  p += tableEnd;
+  // Layers the map lacks are written empty; layers beyond the file's count are not written.
+  const int written = std::min(layers, fileLayers);
+  const MapTile* cell = records;
+  for (size_t i = 0; i < cells; i++, cell += layers) {
+    for (int k = 0; k < written; k++, p += 4) {
+      const uint32_t number = static_cast<uint32_t>(cell[k].number);
+      storeLE32(p, indexOf[number <= kMaxNumber ? number : kOther]);
+    }
+    for (int k = written; k < fileLayers; k++, p += 4) storeLE32(p, -1);
+    *p++ = cell[0].solid ? 1 : 0;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeIndexed(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
                   std::string& message) {
   namespace limits = format_limits;
@@ -137,6 +201,8 @@ bool writeIndexed(const TileGrid& tiles, const FormatContext& context, std::vect
     message = limits::kWideSize;
     return false;
   }
+
+  if (writeIndexedQuickly(tiles, context.fixedLayers, out)) return true;
 
   // The table lists the distinct numbers of all layers in order of first appearance, walking
   // layer by layer and each layer in row order. The grid is walked cell by cell instead, so
