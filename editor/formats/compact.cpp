@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
@@ -22,6 +26,68 @@ using format_detail::kBlockCells;
 
 constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
+
+// Reads `count` cells of one layer from p (x, y per cell) into the records rec, rec + layers,
+// ...: x 255 is an empty record; on layer 0 bit 7 of y is the solid flag.
+void readLayerCellsOneByOne(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                            int tpr) {
+  const int rowMask = layer0 ? 0x7F : 0xFF;
+  for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
+    const int x = p[0];
+    const int y = p[1] & rowMask;
+    const uint8_t solid = layer0 ? static_cast<uint8_t>(p[1] >> 7) : 0;
+    const uint16_t empty = format_detail::maskIf(x == 255);
+    const int number = tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
+    format_detail::storeTile(rec, static_cast<uint16_t>(number) | empty, empty, solid,
+                             static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  }
+}
+
+#if defined(__SSE2__)
+// As readLayerCellsOneByOne, eight cells at a time in 16-bit lanes (x | y << 8 per lane), the
+// rest one by one.
+void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                    int tpr) {
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const __m128i rowBits = _mm_set1_epi16(static_cast<int16_t>(layer0 ? 0x7FFF : 0xFFFF));
+  const __m128i perRow = _mm_set1_epi16(static_cast<int16_t>(tpr));
+  const __m128i unresolved = _mm_set1_epi16(UNRESOLVED_TILE);
+  const size_t stride = static_cast<size_t>(layers);
+  auto store = [](MapTile* at, __m128i record) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), record);
+  };
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8, p += 16, rec += 8 * stride) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i xy = _mm_and_si128(v, rowBits);  // layer 0's solid bit cleared
+    const __m128i x = _mm_and_si128(v, lowByte);
+    const __m128i y = _mm_srli_epi16(xy, 8);
+    const __m128i solid = layer0 ? _mm_srli_epi16(v, 15) : _mm_setzero_si128();
+    const __m128i empty = _mm_cmpeq_epi16(x, lowByte);
+    const __m128i tileNumber = tpr > 0 ? _mm_add_epi16(x, _mm_mullo_epi16(y, perRow)) : unresolved;
+    const __m128i number = _mm_or_si128(tileNumber, empty);
+    const __m128i sheet = empty;                                        // -1 or 0
+    const __m128i solidX = _mm_or_si128(solid, _mm_slli_epi16(xy, 8));  // bytes 4 and 5
+    // Bytes 0-3 and 4-7 of records 0-3 and 4-7, then the records in pairs.
+    const __m128i low0 = _mm_unpacklo_epi16(number, sheet);
+    const __m128i low1 = _mm_unpackhi_epi16(number, sheet);
+    const __m128i high0 = _mm_unpacklo_epi16(solidX, y);
+    const __m128i high1 = _mm_unpackhi_epi16(solidX, y);
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(low0, high0), _mm_unpackhi_epi32(low0, high0),
+                              _mm_unpacklo_epi32(low1, high1), _mm_unpackhi_epi32(low1, high1)};
+    for (size_t j = 0; j < 4; j++) {
+      store(rec + 2 * j * stride, pairs[j]);
+      store(rec + (2 * j + 1) * stride, _mm_unpackhi_epi64(pairs[j], pairs[j]));
+    }
+  }
+  readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
+}
+#else
+void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                    int tpr) {
+  readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+}
+#endif
 
 }  // namespace
 
@@ -60,18 +126,8 @@ bool readCompact(const uint8_t* data, size_t size, const FormatContext& context,
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
-      const uint8_t* p = section + k * layerLength + 2 * first;
-      MapTile* rec = records + first * layers + k;
-      const int rowMask = k == 0 ? 0x7F : 0xFF;
-      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
-        const int x = p[0];
-        const int y = p[1] & rowMask;
-        const uint8_t solid = k == 0 ? static_cast<uint8_t>(p[1] >> 7) : 0;
-        const uint16_t empty = format_detail::maskIf(x == 255);
-        const int number = tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
-        format_detail::storeTile(rec, static_cast<uint16_t>(number) | empty, empty, solid,
-                                 static_cast<uint8_t>(x), static_cast<uint8_t>(y));
-      }
+      readLayerCells(section + k * layerLength + 2 * first, records + first * layers + k, layers,
+                     count, k == 0, tpr);
     }
   }
   return true;
