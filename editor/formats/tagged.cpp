@@ -159,7 +159,7 @@ inline uint32_t loadEntryQuickly(const uint8_t* p) {
 // the next entry of layer j begins, rec the first cell's record of the first layer. Each
 // layer's entries are a chain in which one entry's length decides where the next begins; the
 // chains are followed together so that they overlap. Four bytes are read for every entry;
-// `safe` keeps the reads inside the data, which only the last block of cells needs.
+// `safe` keeps the reads inside the data, which only the entries near its end need.
 template <bool safe, int chains>
 void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers,
                     size_t count, int tpr) {
@@ -175,21 +175,31 @@ void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int lay
   for (int j = 0; j < chains; j++) p[j] = q[j];
 }
 
-template <bool safe>
+template <int chains>
+void readLayers(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers, size_t count,
+                int tpr) {
+  // The last layer's entries lie furthest in, and the reads of `count` entries from p stay
+  // below p + 4 * count.
+  if (static_cast<size_t>(end - p[chains - 1]) >= 4 * count + 3)
+    readLayerBlock<false, chains>(p, end, rec, layers, count, tpr);
+  else
+    readLayerBlock<true, chains>(p, end, rec, layers, count, tpr);
+}
+
+// Reads `count` cells of every layer; cursor[k] is where layer k's next entry begins.
 void readBlock(const uint8_t** cursor, const uint8_t* end, MapTile* block, int layers,
                size_t count, int tpr) {
   int k = 0;
-  for (; k + 4 <= layers; k += 4)
-    readLayerBlock<safe, 4>(cursor + k, end, block + k, layers, count, tpr);
+  for (; k + 4 <= layers; k += 4) readLayers<4>(cursor + k, end, block + k, layers, count, tpr);
   switch (layers - k) {
     case 3:
-      readLayerBlock<safe, 3>(cursor + k, end, block + k, layers, count, tpr);
+      readLayers<3>(cursor + k, end, block + k, layers, count, tpr);
       break;
     case 2:
-      readLayerBlock<safe, 2>(cursor + k, end, block + k, layers, count, tpr);
+      readLayers<2>(cursor + k, end, block + k, layers, count, tpr);
       break;
     case 1:
-      readLayerBlock<safe, 1>(cursor + k, end, block + k, layers, count, tpr);
+      readLayers<1>(cursor + k, end, block + k, layers, count, tpr);
       break;
     default:
       break;
@@ -275,12 +285,8 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   MapTile* records = map.tiles.records().data();
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
-    const bool last = first + count == cells;
     MapTile* block = records + first * layers;
-    if (last)
-      readBlock<true>(cursor.data(), end, block, layers, count, tpr);
-    else
-      readBlock<false>(cursor.data(), end, block, layers, count, tpr);
+    readBlock(cursor.data(), end, block, layers, count, tpr);
     for (size_t i = 0; i < count; i++) block[i * layers].solid = solids[first + i] == 1 ? 1 : 0;
   }
   in.skip(cells + tileEnd);
