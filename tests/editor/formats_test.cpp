@@ -497,4 +497,27 @@ TEST(FormatReaders, AllocationIsBoundedByTheFileLength) {
   EXPECT_LT(probe.largest(), size_t{1} << 20);
 }
 
+// A "QV2!" file ends with its last tile entry. The reader takes entries four bytes at a time
+// away from the end; here the map's last cells are empty one-byte entries right at the end of
+// the data, in a block of one cell after a full one (run under AddressSanitizer by ./test).
+TEST(FormatReaders, TaggedEntriesEndingTheDataAreReadInsideIt) {
+  FormatContext context;
+  context.tilesPerRow = 16;
+  const int width = 129;
+  Bytes tiles = repeat(0, width);  // every cell empty...
+  tiles[0] = 1;                    // ...but the first, tile 21 on sheet 2
+  tiles.insert(tiles.begin() + 1, {5, 1, 2});
+  const Bytes built = cat({chars("QV2!"), le16(width), le16(1), {1}, repeat(0, width), tiles});
+  // A copy holds exactly the file's bytes, so that a read past them leaves the allocation.
+  const Bytes file(built);
+  MapData map;
+  std::string message;
+  ASSERT_TRUE(readTagged(file.data(), file.size(), context, map, message)) << message;
+  EXPECT_EQ(map.tiles.at(0, 0, 0).number, 21);
+  EXPECT_EQ(map.tiles.at(0, 0, 0).sheet, 2);
+  for (int c = 1; c < width; c++) EXPECT_EQ(map.tiles.at(c, 0, 0).number, -1) << c;
+  EXPECT_FALSE(readTagged(file.data(), file.size() - 1, context, map, message));
+  EXPECT_EQ(message, "Premature end of file!");
+}
+
 }  // namespace
