@@ -178,15 +178,17 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
   const int layers = tiles.layers();
   const MapTile* records = tiles.records().data();
 
-  // The two bytes of every 16-bit number, sheet column and row, worked out once; and marks that
-  // send the map the careful way: kBeyond for column 255 or more or a row past 255,
-  // kRowPast127 for a row that layer 0 cannot hold, kUnresolved for the number of a record
-  // read without sheets. (kBeyond on the number of an empty record whose sheet alone is
-  // negative sends it that way too, needlessly but rarely.)
+  // The two bytes of every 16-bit number, worked out once: sheet column and row, or for a
+  // negative number the empty record's x 255, y 0; and marks that send the map the careful
+  // way: kBeyond for column 255 or more or a row past 255, kRowPast127 for a row that layer 0
+  // cannot hold, kUnresolved for the number of a record read without sheets. (A mark on the
+  // number of a record that is empty by its sheet alone sends it that way too, needlessly but
+  // rarely.)
+  constexpr uint32_t kEmpty = 0x00FF;
   constexpr uint32_t kBeyond = 1 << 16;
   constexpr uint32_t kRowPast127 = 1 << 17;
   constexpr uint32_t kUnresolved = 1 << 18;
-  std::vector<uint32_t> bytesOf(65536, 0);
+  std::vector<uint32_t> bytesOf(65536, kEmpty);
   const format_detail::SmallDivisor perRow(tpr);
   for (int n = 0; n < 32768; n++) {
     const int x = perRow.remainder(n);
@@ -194,7 +196,7 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
     const uint32_t past127 = y > 127 ? kRowPast127 : 0;
     bytesOf[n] = x >= 255 || y > 255 ? kBeyond : static_cast<uint32_t>(x | y << 8) | past127;
   }
-  bytesOf[static_cast<uint16_t>(UNRESOLVED_TILE)] = kUnresolved;
+  bytesOf[static_cast<uint16_t>(UNRESOLVED_TILE)] |= kUnresolved;
 
   const size_t layerLength = 2 * cells;
   // Every byte is written below; resizing without clearing keeps them from being zeroed first.
@@ -209,7 +211,6 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
 
   // A record holds a tile when neither its number nor its sheet is negative; an empty one is
   // written as x 255, y 0.
-  constexpr uint32_t kSignBits = 0x80008000;
   uint32_t marks = 0;
   uint32_t marksOfLayer0 = 0;
   // The records of each cell of the block or-ed together, for layer 0's solid bit. Layer 0 is
@@ -225,11 +226,11 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
       for (size_t i = 0; i < count; i++, p += 2, cell += layers) {
         const uint64_t record = loadRecord(cell);
         const uint32_t v = static_cast<uint32_t>(record);
-        const uint32_t tile = 0 - static_cast<uint32_t>((v & kSignBits) == 0);  // all ones
         const uint32_t bytes = bytesOf[v & 0xFFFF];
         seen |= bytes;
         anyOf[i] |= record;
-        uint32_t two = (bytes & tile) | (0x00FF & ~tile);
+        // Bit 31 is the sheet's sign.
+        uint32_t two = static_cast<int32_t>(v) < 0 ? kEmpty : bytes;
         if (k == 0) two |= static_cast<uint32_t>((anyOf[i] >> 32 & 0xFF) != 0) << 15;
         const uint16_t xy = static_cast<uint16_t>(two);  // x, then y
         std::memcpy(p, &xy, 2);
