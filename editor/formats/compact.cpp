@@ -229,8 +229,10 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
         const uint32_t bytes = bytesOf[v & 0xFFFF];
         seen |= bytes;
         anyOf[i] |= record;
-        // Bit 31 is the sheet's sign.
-        uint32_t two = static_cast<int32_t>(v) < 0 ? kEmpty : bytes;
+        // All ones when the sheet is negative (bit 31); chosen without a branch, as empty and
+        // full records are mixed at random.
+        const uint32_t noSheet = static_cast<uint32_t>(static_cast<int32_t>(v) >> 31);
+        uint32_t two = bytes ^ ((bytes ^ kEmpty) & noSheet);
         if (k == 0) two |= static_cast<uint32_t>((anyOf[i] >> 32 & 0xFF) != 0) << 15;
         const uint16_t xy = static_cast<uint16_t>(two);  // x, then y
         std::memcpy(p, &xy, 2);
