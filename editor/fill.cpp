@@ -91,7 +91,7 @@ bool writeFillTile(MapTile& t, bool clear, int number, int sheet, const SheetGri
   const int column = number % grid.perRow;
   const int row = number / grid.perRow;
   if (row >= grid.rows || blank.at(row, column, sheet)) return false;
-  t.number = static_cast<int16_t>(number);
+  t.number = number;
   t.x = static_cast<uint8_t>(column);
   t.y = static_cast<uint8_t>(row);
   t.sheet = static_cast<int16_t>(sheet);
@@ -155,7 +155,7 @@ class FillTiles {
   static constexpr int64_t kMaxEntries = 1 << 16;
   struct Entry {
     enum State : uint8_t { kUnknown, kWrite, kKeep };
-    int16_t number = 0;
+    int32_t number = 0;
     int16_t sheet = 0;
     uint8_t x = 0;
     uint8_t y = 0;

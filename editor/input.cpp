@@ -179,7 +179,7 @@ void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int 
       const int row = number / perRow;
       if (column < 0 || row < 0 || row >= tile_rows() || blank.at(row, column, sheet)) return;
       MapTile& t = tiles.at(x, y, layer);
-      t.number = static_cast<int16_t>(number);
+      t.number = number;
       t.x = static_cast<uint8_t>(column);
       t.y = static_cast<uint8_t>(row);
       t.sheet = static_cast<int16_t>(sheet);

@@ -139,7 +139,8 @@ class T_Leveleditor : public T_Canvas {
   void set_group_type(int type) { groupType = type; }
   bool isVisible(int layer) const;
   void toggleLayerVisibility(int layer);
-  // Re-derives tile numbers from x and y after the tile sheets were (re)loaded.
+  // Re-derives tile numbers after the tile sheets were (re)loaded or cut at another tile size,
+  // so that every tile keeps its sheet position.
   void tilesLoaded();
   void resizeScrollpane();
   // Runs the native file dialog; the chosen path, or "" when cancelled.
@@ -274,6 +275,9 @@ class T_Leveleditor : public T_Canvas {
 
   // model
   int numLayers;
+  // Tiles per row of sheet 0 when the map's numbers were worked out (0: no sheet was loaded),
+  // which tilesLoaded needs to keep every tile's position when the sheets change.
+  int numberedPerRow = 0;
   int currentLayer = 0;
   int currentTile = -1;
   int currentSheet = -1;

@@ -16,9 +16,11 @@
 
 namespace {
 
-FormatContext currentFormatContext() {
+// What a reader or writer needs to know of the sheets: for a read the sheets loaded now, for a
+// write the tiles per row that the map's numbers were worked out with.
+FormatContext formatContext(int tilesPerRow) {
   FormatContext context;
-  context.tilesPerRow = tiles_per_row();
+  context.tilesPerRow = tilesPerRow;
   context.fixedLayers = General::startLayers;
   return context;
 }
@@ -56,12 +58,14 @@ bool T_Leveleditor::load(const std::string& path) {
   map.tiles = std::move(tiles);
   tiles.clear();
   std::string message;
-  if (!readMap(levelType, file.data(), file.size, currentFormatContext(), map, message)) {
+  const FormatContext context = formatContext(tiles_per_row());
+  if (!readMap(levelType, file.data(), file.size, context, map, message)) {
     load_error(message, "");
     return false;
   }
 
   numLayers = map.tiles.layers();
+  numberedPerRow = context.tilesPerRow;
   adoptGrid(std::move(map.tiles));
   resizeScrollpane();
   groups = std::move(map.groups);
@@ -101,6 +105,9 @@ bool T_Leveleditor::save(bool saveAs) {
 
 bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   saveErrorShown = false;
+  // The map's numbers were worked out with the sheets as they are cut now; the format chosen
+  // below may bring another tile size, which must not change what the numbers mean.
+  const int numbering = tiles_per_row();
   if (type == LEVEL_TYPE_UNSET) {
     LEVEL_TYPE oldType = levelType;
     levelType = get_level_type(path);
@@ -129,7 +136,7 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   // touches the disk.
   std::vector<uint8_t>& bytes = saveBuffer;
   std::string refusal;
-  if (!writeMap(levelType, tiles, groups, currentFormatContext(), bytes, refusal)) {
+  if (!writeMap(levelType, tiles, groups, formatContext(numbering), bytes, refusal)) {
     showBox("Save Error", "The map could not be saved.", refusal, nullptr, 0);
     saveErrorShown = true;
     return false;

@@ -32,6 +32,7 @@ T_Leveleditor::~T_Leveleditor() {
 void T_Leveleditor::new_level(int width, int height) {
   currentLayer = 0;
   numLayers = General::startLayers;
+  numberedPerRow = tiles_per_row();
   clear_undoes_redoes();
   size(width, height);
   if (dialogPath) al_destroy_path(dialogPath);
@@ -129,23 +130,57 @@ LEVEL_TYPE T_Leveleditor::get_level_type(const std::string& fileName) {
   return type;
 }
 
+namespace {
+
+// Gives a record the number of its sheet position on a sheet `newPerRow` tiles wide; the
+// position itself stays (see tilePosition).
+void renumber(MapTile& t, int oldPerRow, int newPerRow) {
+  if (t.number < 0 && t.number != UNRESOLVED_TILE) return;
+  int x = 0;
+  int y = 0;
+  if (!tilePosition(t, oldPerRow, x, y)) {
+    // Read by number while no sheet was loaded: the position follows from the number.
+    t.x = static_cast<uint8_t>(t.number % newPerRow);
+    t.y = static_cast<uint8_t>(t.number / newPerRow);
+    return;
+  }
+  const int64_t number = x + int64_t{y} * newPerRow;
+  // A position that no number of the new sheet reaches keeps its old number.
+  if (number > kMaxTileNumber) return;
+  t.number = static_cast<int>(number);
+  t.x = static_cast<uint8_t>(x);
+  t.y = static_cast<uint8_t>(y);
+}
+
+void renumber(std::vector<MapTile>& records, int oldPerRow, int newPerRow) {
+  for (MapTile& t : records) renumber(t, oldPerRow, newPerRow);
+}
+
+}  // namespace
+
 void T_Leveleditor::tilesLoaded() {
   // Without a usable sheet 0 there is nothing to convert with; records keep what they hold.
   const int tpr = tiles_per_row();
   if (tpr <= 0) return;
-  for (MapTile& t : tiles.records()) {
-    if (t.number == UNRESOLVED_TILE) {
-      t.number = static_cast<int16_t>(t.x + t.y * tpr);
-    } else if (t.number >= 0) {
-      if (t.x == 255 && t.y == 255) {
-        // Read by number while no sheet was loaded: the position follows from the number.
-        t.x = static_cast<uint8_t>(t.number % tpr);
-        t.y = static_cast<uint8_t>(t.number / tpr);
-      } else {
-        t.number = static_cast<int16_t>(t.x + t.y * tpr);
-      }
+  const int old = numberedPerRow;
+  renumber(tiles.records(), old, tpr);
+  renumber(floatTiles.records(), old, tpr);
+  renumber(snapshot.records(), old, tpr);
+  // The history and the macro hold tiles of the same map, which undo and replay put back.
+  for (auto* stack : {&undoStack, &redoStack}) {
+    for (Snapshot& s : *stack) {
+      renumber(s.tiles.records(), old, tpr);
+      renumber(s.marquee.block.records(), old, tpr);
+      renumber(s.marquee.snapshot.records(), old, tpr);
     }
   }
+  for (_TilePlusPlus& step : macro) {
+    if (step.number < 0 || old <= 0) continue;
+    MapTile t = makeTile(step.number, step.sheet, 0, step.number % old, step.number / old);
+    renumber(t, old, tpr);
+    step.number = t.number;
+  }
+  numberedPerRow = tpr;
 }
 
 void T_Leveleditor::resizeScrollpane() {

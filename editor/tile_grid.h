@@ -4,26 +4,84 @@
 #include <cstdint>
 #include <vector>
 
-// One tile of one cell on one layer. Exactly 8 bytes; the fields are in this order.
+// One tile of one cell on one layer, packed into 8 bytes.
+//
+// `number` has 24 bits: every tile of a sheet whose grid the tile selector can show (256
+// columns and rows of a sheet up to 32768 tiles wide) and every position the tagged and compact
+// formats can store has a number that fits. The record's `x` and `y` are the tile's sheet
+// column and row as far as they are known; see `tilePosition` for which of the two (number,
+// or x and y) identifies a tile.
 struct MapTile {
-  int16_t number;  // x + y * tilesPerRow in its sheet; negative = no tile, -777 = unresolved
-  int16_t sheet;   // index into tileSheets; -1 for an empty cell
-  uint8_t solid;   // 1 when the cell is solid (which layer counts depends on the format)
-  uint8_t x;       // column of the tile in its sheet; 255 when empty
-  uint8_t y;       // row of the tile in its sheet; 255 when empty
-  uint8_t flags;   // per-cell marks, kept on the layer-0 record only
+  int32_t number : 24;  // x + y * tilesPerRow in its sheet; negative = no tile, -777 = unresolved
+  uint32_t solid : 1;   // 1 when the cell is solid (which layer counts depends on the format)
+  uint32_t flags : 7;   // per-cell marks, kept on the layer-0 record only
+  int16_t sheet;        // index into tileSheets; -1 for an empty cell
+  uint8_t x;            // column of the tile in its sheet; 255 when empty
+  uint8_t y;            // row of the tile in its sheet; 255 when empty
+  bool operator==(const MapTile&) const = default;
 };
 static_assert(sizeof(MapTile) == 8, "a tile record is 8 bytes");
+
+// The largest tile number a record holds.
+constexpr int kMaxTileNumber = (1 << 23) - 1;
+// The widest sheet 0, in tiles, whose numbers all fit a record: column 255 of row 255 of a
+// sheet this wide is the largest number the formats and the tile selector can name.
+constexpr int kMaxTilesPerRow = (kMaxTileNumber - 255) / 255;
 
 constexpr uint8_t TILE_VISITED = 1;   // reached by the flood fill under way
 constexpr uint8_t TILE_SELECTED = 2;  // part of the cell selection
 
+constexpr MapTile makeTile(int number, int sheet, int solid, int x, int y, int flags = 0) {
+  MapTile t{};
+  t.number = number;
+  t.solid = static_cast<uint32_t>(solid != 0);
+  t.flags = static_cast<uint32_t>(flags);
+  t.sheet = static_cast<int16_t>(sheet);
+  t.x = static_cast<uint8_t>(x);
+  t.y = static_cast<uint8_t>(y);
+  return t;
+}
+
 // The empty record: number -1, sheet -1, not solid, x and y 255, no flags.
-constexpr MapTile emptyTile() { return MapTile{-1, -1, 0, 255, 255, 0}; }
+constexpr MapTile emptyTile() { return makeTile(-1, -1, 0, 255, 255); }
 
 // Marker for a tile read while no tile sheet was loaded: its number is worked out from the
 // stored x and y once sheets are loaded.
-constexpr int16_t UNRESOLVED_TILE = -777;
+constexpr int UNRESOLVED_TILE = -777;
+
+// Which sheet column and row a record's tile lies at, given the tiles per row of sheet 0 that
+// its number was worked out with (0: no sheet was loaded). The tagged and compact formats
+// store a tile by its column and row, the indexed and wide formats by its number; a record
+// keeps what its file stored, so both stay exact through a load and a save:
+//   - a record whose x and y give its number back (x + y * tilesPerRow == number) lies at
+//     (x, y), even where x lies beyond the sheet's width, as a tagged file can say;
+//   - an unresolved record (read without sheets from a tagged or compact file) lies at (x, y);
+//   - any other record lies where its number says, (number mod tilesPerRow, number div
+//     tilesPerRow), which can be beyond column or row 255 (its x and y are then cut to a byte);
+//   - without sheets such a record's position is unknown, and it is marked x = y = 255.
+// False when the position is unknown or the record holds no tile.
+inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
+  if (t.number == UNRESOLVED_TILE) {
+    x = t.x;
+    y = t.y;
+    return true;
+  }
+  if (t.number < 0) return false;
+  if (tilesPerRow > 0) {
+    if (t.x + t.y * tilesPerRow == t.number) {
+      x = t.x;
+      y = t.y;
+    } else {
+      x = t.number % tilesPerRow;
+      y = t.number / tilesPerRow;
+    }
+    return true;
+  }
+  if (t.x == 255 && t.y == 255) return false;
+  x = t.x;
+  y = t.y;
+  return true;
+}
 
 // A width x height grid of cells with `layers` records each, stored in one block, row by row,
 // column by column, layer by layer. Cells are addressed (column, row).
@@ -106,6 +164,7 @@ class TileBlock {
   void eraseLayer(int layer) { entries_.eraseLayer(layer); }
 
   const TileGrid& grid() const { return entries_; }
+  std::vector<MapTile>& records() { return entries_.records(); }
   const std::vector<uint8_t>& presence() const { return present_; }
   bool operator==(const TileBlock& other) const = default;
 

@@ -1,15 +1,19 @@
 // One map format's reader, reached the way the user reaches it: the input is written to a file
-// and opened with T_Leveleditor::load(path). Each input is opened twice, with a tile sheet
-// loaded and without one (tiles then wait for their sheet positions), and the second map then
-// gets its sheet as a tile reload gives it.
+// named for its format and opened with T_Leveleditor::load(path), the format chosen by the
+// name. Each input is opened twice, with sheet 0 cut one way and without sheets (tiles then
+// wait for their sheet positions); the second map then gets its sheet as a tile reload gives
+// it. How sheet 0 is cut (its width and the tile size, the format's own or one the user gave)
+// is picked from the input's bytes.
 //
 // Besides the sanitizers, every load must leave a consistent model, a failure must show the
-// format's own message over the default map, and whatever the format's writer accepts must read
-// back and write again to the same bytes.
+// format's own message over the default map, and a map that opens must save in its format,
+// and that file must open and save to the same bytes with sheet 0 cut another way; the map
+// opened without sheets must save to those bytes too once its sheet arrives.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/map_checks.h"
 #include "shell/general.h"
 #include "shell/settings.h"
 #include "widgets/scrollpane.h"
@@ -67,10 +72,10 @@ const std::vector<std::string>& formatMessages() {
 
 struct Harness {
   fuzz::QuietUi* ui = nullptr;
-  ALLEGRO_BITMAP* sheet = nullptr;
   // The editor sits in a scroll pane, as in the window, so that a load also sizes the pane.
   std::unique_ptr<T_Scrollpane> pane;
   std::unique_ptr<T_Leveleditor> editor;
+  std::string folder;
   std::string path;
 };
 
@@ -78,22 +83,16 @@ Harness& harness() {
   static Harness h;
   if (!h.editor) {
     h.ui = &fuzz::startPlatform();
-    // 8 x 4 tiles of 16 pixels.
-    h.sheet = al_create_bitmap(128, 64);
     General::startLayers = 4;
     General::areaSize = 20;
     h.pane = std::make_unique<T_Scrollpane>(al_map_rgb(0, 0, 0), al_map_rgb(255, 255, 255));
     h.editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
     h.pane->addScrollable(h.editor.get());
-    h.path = fuzz::scratchFile("map");
+    h.folder = fuzz::scratchFile("maps");
+    std::filesystem::create_directories(h.folder + "/in");
+    h.path = h.folder + "/in/" + map_checks::fileNameOf(kFormat);
   }
   return h;
-}
-
-void useSheet(bool loaded) {
-  Harness& h = harness();
-  tileSheets.clear();
-  if (loaded) tileSheets.push_back(h.sheet);
 }
 
 // The model's own rules after any load.
@@ -119,39 +118,14 @@ void checkModel(const T_Leveleditor& e) {
     }
 }
 
-// Whatever the writer accepts, its reader gives back, and writing that again gives the same
-// bytes.
-void checkRoundTrip(const T_Leveleditor& e) {
-  // A few bytes can declare 32767 tagged groups; writing them over and over would take most of
-  // the run's time and cover nothing new.
-  if (Access::groups(e).size() > 64) return;
-  FormatContext context;
-  context.tilesPerRow = tiles_per_row();
-  context.fixedLayers = General::startLayers;
-  std::vector<uint8_t> first;
-  std::string message;
-  if (!writeMap(kFormat, Access::tiles(e), Access::groups(e), context, first, message)) {
-    fuzz::check(!message.empty(), "a refusal without a message");
-    return;
-  }
-  MapData again;
-  fuzz::check(readMap(kFormat, first.data(), first.size(), context, again, message),
-              "the reader refuses what the writer wrote");
-  std::vector<uint8_t> second;
-  fuzz::check(writeMap(kFormat, again.tiles, again.groups, context, second, message),
-              "the writer refuses what it wrote itself");
-  fuzz::check(first == second, "a second round trip changes the bytes");
-}
-
-void openOnce(bool withSheet) {
+// Opens the input with sheet 0 cut as `cut` (no sheet for nullptr); true when it opened.
+bool openOnce(const map_checks::SheetCut* cut) {
   Harness& h = harness();
-  General::tileSize = 16;
   General::scale = 3;
-  my_tile_size = 16;
-  use_filename_based_level_types = false;
-  command_line_level_type = kFormat;
+  use_filename_based_level_types = true;
   recent_files.clear();
-  useSheet(withSheet);
+  map_checks::useSheet(cut);
+  if (!cut) my_tile_size = -1;
 
   const int boxesBefore = h.ui->boxCount;
   const bool loaded = h.editor->load(h.path);
@@ -165,24 +139,23 @@ void openOnce(bool withSheet) {
     const int cell = General::tileSize * General::scale;
     fuzz::check(scrollWidth == e.getWidth() * cell && scrollHeight == e.getHeight() * cell,
                 "the scroll pane does not follow the map");
-  } else {
-    fuzz::check(h.ui->boxCount == boxesBefore + 1 && h.ui->lastTitle == "Load Error",
-                "a failed load without its box");
-    const auto& messages = formatMessages();
-    fuzz::check(std::find(messages.begin(), messages.end(), h.ui->lastHeading) != messages.end(),
-                "a load error with another format's message");
-    fuzz::check(e.getWidth() == 20 && e.getHeight() == 20 && e.getNumLayers() == 4 &&
-                    e.get_level_type() == LEVEL_TYPE_UNSET,
-                "a failed load leaves no default map");
-    return;
+    return true;
   }
-  checkRoundTrip(e);
-  if (!withSheet) {
-    // The sheets arrive after the map, as Reload Tiles brings them.
-    useSheet(true);
-    e.tilesLoaded();
-    checkRoundTrip(e);
-  }
+  fuzz::check(h.ui->boxCount == boxesBefore + 1 && h.ui->lastTitle == "Load Error",
+              "a failed load without its box");
+  const auto& messages = formatMessages();
+  fuzz::check(std::find(messages.begin(), messages.end(), h.ui->lastHeading) != messages.end(),
+              "a load error with another format's message");
+  fuzz::check(e.getWidth() == 20 && e.getHeight() == 20 && e.getNumLayers() == 4 &&
+                  e.get_level_type() == LEVEL_TYPE_UNSET,
+              "a failed load leaves no default map");
+  return false;
+}
+
+uint32_t hashOf(const uint8_t* data, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -190,7 +163,25 @@ void openOnce(bool withSheet) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = harness();
   fuzz::writeBytes(h.path, data, size);
-  openOnce(true);
-  openOnce(false);
+  const auto& cuts = map_checks::sheetCuts();
+  const uint32_t hash = hashOf(data, size);
+  const map_checks::SheetCut& first = cuts[hash % cuts.size()];
+  const map_checks::SheetCut& second = cuts[hash / cuts.size() % cuts.size()];
+
+  std::vector<uint8_t> saved;
+  const bool opened = openOnce(&first);
+  if (opened) {
+    const std::string failure =
+        map_checks::saveReopenSave(*h.editor, kFormat, h.folder, second, saved);
+    fuzz::check(failure.empty(), failure.c_str());
+  }
+  fuzz::check(openOnce(nullptr) == opened, "a file opens with a sheet but not without");
+  if (opened) {
+    // The sheets arrive after the map, as Reload Tiles brings them.
+    map_checks::useSheet(&second);
+    h.editor->tilesLoaded();
+    const std::string failure = map_checks::saveGives(*h.editor, kFormat, h.folder, saved);
+    fuzz::check(failure.empty(), failure.c_str());
+  }
   return 0;
 }

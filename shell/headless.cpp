@@ -568,11 +568,13 @@ int run_export(int argc, char** argv) {
     return writeTmx(args.out, map, inType, session.sheetPaths()) ? 0 : 1;
 
   // As the editor's save under a new name: the format and its settings from OUT's name, then
-  // the whole file in memory before the disk is touched.
+  // the whole file in memory before the disk is touched. The numbers were worked out with the
+  // sheets cut at IN's tile size, whatever OUT's format brings.
+  const FormatContext context = formatContext();
   const LEVEL_TYPE outType = levelEditor->get_level_type(args.out);
   std::vector<uint8_t> bytes;
   std::string refusal;
-  if (!writeMap(outType, map.tiles, map.groups, formatContext(), bytes, refusal)) {
+  if (!writeMap(outType, map.tiles, map.groups, context, bytes, refusal)) {
     tell("Save Error", "The map could not be saved.", refusal);
     return 1;
   }

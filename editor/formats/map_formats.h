@@ -2,15 +2,21 @@
 // The four map file formats, each as a reader and a writer on memory buffers. They touch no
 // editor or global state, so they also serve tools that run without a window.
 //
-// Records that hold a tile but whose sheet position or number is not known yet, because the
-// map was read while no tile sheet was loaded (tilesPerRow 0):
+// A record keeps what its file stored: the tagged and compact readers a tile's sheet column and
+// row, the indexed and wide readers its number (see tilePosition in editor/tile_grid.h). The
+// writers store that identity, so that opening and saving a map gives the same bytes whatever
+// sheets or tile size are loaded, and a conversion between the two kinds of format either keeps
+// a tile where it was or is refused.
+//
+// `tilesPerRow` in the context is that of the numbering: for a reader the sheets loaded now,
+// for a writer the tiles per row that the map's numbers were worked out with. Without sheets
+// (0):
 //   - tagged and compact readers store number UNRESOLVED_TILE (-777) with the file's x, y and
 //     sheet; the number is worked out later from x and y;
 //   - indexed and wide readers store the file's number and sheet and mark the position
 //     unknown with x = y = 255; the position is worked out later from the number.
 // Writers store such records from what they carry and refuse a map that holds a record they
 // cannot write without a sheet (see the messages below).
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +26,7 @@
 #include "editor/tile_grid.h"
 
 struct FormatContext {
-  int tilesPerRow = 0;  // of tile sheet 0; 0 when no sheet is loaded
+  int tilesPerRow = 0;  // of tile sheet 0 for the map's numbers; 0 when no sheet is loaded
   int fixedLayers = 4;  // layers of every indexed map (the format does not store them)
 };
 
@@ -76,6 +82,9 @@ inline constexpr const char* kWideLayers =
     "The map has too many layers for this format: it can store at most 4095.";
 inline constexpr const char* kTilePosition =
     "A tile lies beyond column 255 or row 255 of its sheet, which this format cannot store.";
+inline constexpr const char* kBeyondSheetWidth =
+    "A tile lies beyond the right edge of tile sheet 0, and this format, which stores tiles by "
+    "number, would store it as another tile.";
 inline constexpr const char* kCompactColumn =
     "A tile lies in column 255 of its sheet, which this format uses to mark empty cells.";
 inline constexpr const char* kCompactRow =
@@ -88,6 +97,9 @@ inline constexpr const char* kGroups =
     "cannot store.";
 inline constexpr const char* kIndexedTypes =
     "The map uses more than 255 different tiles, which this format cannot store.";
+// The indexed format's refusal of a map with more layers than it stores, for the first of
+// them (counted from 0, as the layer list does) that holds a tile.
+std::string indexedLayersRefusal(int fixedLayers, int layer);
 inline constexpr const char* kIndexedNumber =
     "A tile number is above 4095, which this format cannot store.";
 }  // namespace format_limits
@@ -100,21 +112,21 @@ namespace format_detail {
 // block's records stay in cache.
 inline constexpr size_t kBlockCells = 128;
 
-// Division and remainder by a fixed divisor (tilesPerRow) with C++'s truncating semantics,
-// for the 16-bit tile numbers; one multiplication instead of a division per tile.
+// Division and remainder by a fixed divisor (tilesPerRow) with C++'s truncating semantics, for
+// tile numbers; one multiplication instead of a division per tile.
 class SmallDivisor {
  public:
   explicit SmallDivisor(int divisor)
       : divisor_(divisor),
-        magic_(divisor > 0 && divisor < 65536 ? (uint64_t{1} << 32) / divisor + 1 : 0) {}
+        magic_(divisor > 0 && divisor < 65536 ? (uint64_t{1} << 40) / divisor + 1 : 0) {}
   int quotient(int n) const {
     if (magic_ == 0) return n / divisor_;
-    // Exact for |n| <= 32768 and a divisor below 65536: the rounding error stays below 1/d.
-    // Sign and magnitude by arithmetic, not by a branch: empty records (-1) are mixed with
-    // tiles at random.
+    // Exact for |n| < 2^23 and a divisor below 2^16: the rounding error n * d / 2^40 stays
+    // below 1/d. Sign and magnitude by arithmetic, not by a branch: empty records (-1) are
+    // mixed with tiles at random.
     const int sign = n >> 31;
     const uint64_t magnitude = static_cast<uint32_t>((n ^ sign) - sign);
-    const int q = static_cast<int>((magnitude * magic_) >> 32);
+    const int q = static_cast<int>((magnitude * magic_) >> 40);
     return (q ^ sign) - sign;
   }
   int remainder(int n) const { return n - quotient(n) * divisor_; }
@@ -124,43 +136,13 @@ class SmallDivisor {
   uint64_t magic_;
 };
 
-// Stores a whole record at once (the readers' inner loops). `number` and `sheet` are the
-// 16-bit patterns of the signed values.
-inline void storeTile(MapTile* dst, uint16_t number, uint16_t sheet, uint8_t solid, uint8_t x,
-                      uint8_t y) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint64_t v = static_cast<uint64_t>(number) | static_cast<uint64_t>(sheet) << 16 |
-                 static_cast<uint64_t>(solid) << 32 | static_cast<uint64_t>(x) << 40 |
-                 static_cast<uint64_t>(y) << 48;
-    std::memcpy(dst, &v, sizeof v);
-  } else {
-    *dst = MapTile{static_cast<int16_t>(number), static_cast<int16_t>(sheet), solid, x, y, 0};
-  }
+// The record of a tile read by its number: its position cut to a byte each, or unknown
+// (x = y = 255) without sheets.
+inline MapTile tileOfNumber(int number, int sheet, int solid, int tilesPerRow,
+                            const SmallDivisor& perRow) {
+  if (tilesPerRow <= 0) return makeTile(number, sheet, solid, 255, 255);
+  return makeTile(number, sheet, solid, perRow.remainder(number), perRow.quotient(number));
 }
-
-// A record's eight bytes as one little-endian value: number in bits 0-15, sheet 16-31, solid
-// 32-39, x 40-47, y 48-55, flags 56-63. The writers' quick ways use it on little-endian
-// machines only.
-inline uint64_t loadRecord(const MapTile* t) {
-  uint64_t v;
-  std::memcpy(&v, t, sizeof v);
-  return v;
-}
-
-// Stores a record given as loadRecord() gives it.
-inline void storeRecord(MapTile* t, uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(t, &v, sizeof v);
-  } else {
-    *t = MapTile{static_cast<int16_t>(v), static_cast<int16_t>(v >> 16),
-                 static_cast<uint8_t>(v >> 32), static_cast<uint8_t>(v >> 40),
-                 static_cast<uint8_t>(v >> 48), static_cast<uint8_t>(v >> 56)};
-  }
-}
-
-// All bits set when `condition` holds, none otherwise; lets the readers pick values without
-// branching on the file's contents.
-inline uint16_t maskIf(bool condition) { return static_cast<uint16_t>(-static_cast<int>(condition)); }
 
 // A record counts as a tile for the formats that also test the sheet (tagged, compact).
 inline bool holdsTileWithSheet(const MapTile& t) {
@@ -168,35 +150,30 @@ inline bool holdsTileWithSheet(const MapTile& t) {
   return (t.number == UNRESOLVED_TILE) | ((t.number >= 0) & (t.sheet >= 0));
 }
 
-// The sheet column and row of a record that holds a tile. False when they cannot be known:
-// no sheet is loaded and the record carries only its number.
-inline bool sheetPosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
-  if (t.number == UNRESOLVED_TILE) {
-    x = t.x;
-    y = t.y;
-    return true;
-  }
-  if (tilesPerRow > 0) {
-    x = t.number % tilesPerRow;
-    y = t.number / tilesPerRow;
-    return true;
-  }
-  if (t.x == 255 && t.y == 255) return false;
-  x = t.x;
-  y = t.y;
-  return true;
+// The sheet column and row a tile is stored with by the formats that store positions. Null,
+// or the refusal when the position cannot be known (no sheet is loaded and the record carries
+// only its number) or a byte cannot hold it.
+inline const char* storedPosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
+  if (!tilePosition(t, tilesPerRow, x, y)) return format_limits::kSheetsNeeded;
+  if (x > 255 || y > 255) return format_limits::kTilePosition;
+  return nullptr;
 }
 
-// The tile number of a record for the formats that store numbers. False for a record read
-// without sheets whose number is still to be worked out while no sheet is loaded.
-inline bool tileNumber(const MapTile& t, int tilesPerRow, int& number) {
-  if (t.number != UNRESOLVED_TILE) {
-    number = t.number;
-    return true;
+// The tile number a record is stored with by the formats that store numbers (negative for no
+// tile). Null, or the refusal when the number cannot be known (no sheet is loaded and the
+// record carries only its position) or would name another tile: a tagged or compact file can
+// place a tile beyond the right edge of sheet 0, where no number reaches.
+inline const char* storedNumber(const MapTile& t, int tilesPerRow, int& number) {
+  if (t.number == UNRESOLVED_TILE) {
+    if (tilesPerRow <= 0) return format_limits::kSheetsNeeded;
+    if (t.x >= tilesPerRow) return format_limits::kBeyondSheetWidth;
+    number = t.x + t.y * tilesPerRow;
+    return nullptr;
   }
-  if (tilesPerRow <= 0) return false;
-  number = static_cast<int16_t>(t.x + t.y * tilesPerRow);
-  return true;
+  number = t.number;
+  if (number >= 0 && tilesPerRow > 0 && t.x >= tilesPerRow && t.x + t.y * tilesPerRow == number)
+    return format_limits::kBeyondSheetWidth;
+  return nullptr;
 }
 
 }  // namespace format_detail

@@ -127,14 +127,12 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
 
 // The record of a tile entry's four bytes (flag, x, y, sheet as a little-endian value); of an
 // empty entry only the flag counts. Without sheets (tpr 0) a tile's number waits for them.
-inline uint64_t entryRecord(uint32_t w, int tpr) {
-  constexpr uint64_t kEmptyRecord = 0x00FFFF00FFFFFFFF;  // number, sheet -1; x, y 255
-  const uint32_t t = w >> 8;  // x | y << 8 | sheet << 16
-  const uint32_t number = tpr > 0 ? ((t & 0xFF) + (t >> 8 & 0xFF) * static_cast<uint32_t>(tpr))
-                                  : static_cast<uint16_t>(UNRESOLVED_TILE);
-  const uint64_t tile = (number & 0xFFFF) | (t & 0xFF0000) | uint64_t{w & 0xFFFF00} << 32;
-  // The empty record covers every bit the tile's fields can have.
-  return tile | (kEmptyRecord & (uint64_t{w & 1} - 1));
+inline MapTile entryRecord(uint32_t w, int tpr) {
+  constexpr MapTile kEmpty = emptyTile();
+  const int x = w >> 8 & 0xFF;
+  const int y = w >> 16 & 0xFF;
+  const int number = tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
+  return (w & 1) ? makeTile(number, static_cast<int>(w >> 24), 0, x, y) : kEmpty;
 }
 
 // The entry at p: four bytes, or near the end of the data what is there (an entry that short is
@@ -168,7 +166,7 @@ void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int lay
   for (size_t i = 0; i < count; i++, rec += layers) {
     for (int j = 0; j < chains; j++) {
       const uint32_t w = safe ? loadEntry(q[j], end) : loadEntryQuickly(q[j]);
-      format_detail::storeRecord(rec + j, entryRecord(w, tpr));
+      rec[j] = entryRecord(w, tpr);
       q[j] += 1 + 3 * (w & 1);
     }
   }
@@ -204,33 +202,6 @@ void readBlock(const uint8_t** cursor, const uint8_t* end, MapTile* block, int l
     default:
       break;
   }
-}
-
-// The sheet column and row that a tile record is written with.
-inline void position(const MapTile& t, int tpr, const format_detail::SmallDivisor& perRow,
-                     int& x, int& y) {
-  if (t.number >= 0 && tpr > 0) {
-    x = perRow.remainder(t.number);
-    y = perRow.quotient(t.number);
-  } else {
-    format_detail::sheetPosition(t, tpr, x, y);
-  }
-}
-
-// Why a tile record cannot be written, or null when it can.
-const char* checkTile(const MapTile& t, int tpr, const format_detail::SmallDivisor& perRow) {
-  namespace limits = format_limits;
-  int x = 0;
-  int y = 0;
-  if (t.number >= 0 && tpr > 0) {
-    x = perRow.remainder(t.number);
-    y = perRow.quotient(t.number);
-  } else if (!format_detail::sheetPosition(t, tpr, x, y)) {
-    return limits::kSheetsNeeded;
-  }
-  if (x > 255 || y > 255) return limits::kTilePosition;
-  if (t.sheet > 255) return limits::kSheetIndex;
-  return nullptr;
 }
 
 }  // namespace
@@ -292,8 +263,14 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   in.skip(cells + tileEnd);
 
   if (version == '3') {
-    // The group section has no end-of-file checks: a value past the end reads as -1.
+    // Every group is read whole: a file cut inside its group section is as damaged as one cut
+    // inside its tiles.
     int count = in.read16();
+    if (in.atEnd() || (count > 0 && in.remaining() / 12 < static_cast<size_t>(count))) {
+      message = "Premature end of file!";
+      return false;
+    }
+    map.groups.reserve(count > 0 ? count : 0);
     for (int g = 0; g < count; g++) {
       MapGroup group{};
       group.type = in.read32();
@@ -307,116 +284,6 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   }
   return true;
 }
-
-namespace {
-
-using format_detail::loadRecord;
-
-// The tagged file of a map in the common case: sheets are loaded (tpr > 0), no record waits for
-// its sheet position, and every tile fits the format. False, leaving `out` unspecified, when a
-// record does not; the caller then takes the careful way, which finds the refusal.
-//
-// Records are read as their first four bytes: number in the low half, sheet in the high one
-// (little-endian only; other machines always take the careful way).
-bool writeTaggedQuickly(const TileGrid& tiles, const std::vector<MapGroup>& groups, int tpr,
-                        std::vector<uint8_t>& out) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
-  const int layers = tiles.layers();
-  const MapTile* records = tiles.records().data();
-
-  // The entry of every 16-bit number except for its sheet byte: flag 1, sheet column and row.
-  // Worked out once, as the map has many more records than a sheet has tiles. Marks that send
-  // the map the careful way: kTooFar for a position past 255, kUnresolved for the number of a
-  // record read without sheets. (kTooFar on the number of an empty record whose sheet alone is
-  // negative sends it that way too, needlessly but rarely.)
-  constexpr uint32_t kTooFar = 0x80000000;
-  constexpr uint32_t kUnresolved = 0x40000000;
-  std::vector<uint32_t> entryOf(65536, 0);
-  const format_detail::SmallDivisor perRow(tpr);
-  for (int n = 0; n < 32768; n++) {
-    const int x = perRow.remainder(n);
-    const int y = perRow.quotient(n);
-    entryOf[n] = x > 255 || y > 255 ? kTooFar : static_cast<uint32_t>(1 | x << 8 | y << 16);
-  }
-  entryOf[static_cast<uint16_t>(UNRESOLVED_TILE)] = kUnresolved;
-
-  // Each layer's entries are first written into room for the longest they can be (four bytes
-  // per cell), then moved together. An entry is stored as four bytes whatever its length, so
-  // an empty one spills three bytes into the entries after it, which are written later, or at
-  // the end of a layer into the unused rest of its room. The buffer is resized without
-  // clearing, as every byte that stays is written.
-  const size_t room = 4 * cells;
-  out.resize(9 + cells + room * layers);
-  uint8_t* const header = out.data();
-  uint8_t* const solids = header + 9;
-  uint8_t* const section = solids + cells;
-  // A record holds a tile when neither its number nor its sheet is negative.
-  constexpr uint32_t kSignBits = 0x80008000;
-  // The marks met, and bits 24 to 31 of the tiles' sheets.
-  uint32_t marks = 0;
-  uint32_t sheetHigh = 0;
-  std::vector<uint8_t*> cursor(layers);
-  for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
-  // The records of each cell of the block or-ed together, for the solid byte.
-  uint64_t anyOf[kBlockCells];
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
-    std::fill(anyOf, anyOf + count, 0);
-    for (int k = 0; k < layers; k++) {
-      uint8_t* p = cursor[k];
-      const MapTile* cell = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, cell += layers) {
-        const uint64_t record = loadRecord(cell);
-        const uint32_t v = static_cast<uint32_t>(record);
-        const uint32_t tile = 0 - static_cast<uint32_t>((v & kSignBits) == 0);  // all ones
-        const uint32_t entry = entryOf[v & 0xFFFF];
-        marks |= entry;
-        sheetHigh |= v & tile;
-        anyOf[i] |= record;
-        const uint32_t bytes = (entry | (v & 0xFF0000) << 8) & tile;
-        std::memcpy(p, &bytes, 4);
-        p += 1 + (tile & 3);
-      }
-      cursor[k] = p;
-    }
-    // A cell is solid when any of its layers is.
-    for (size_t i = 0; i < count; i++) solids[first + i] = (anyOf[i] >> 32 & 0xFF) != 0;
-  }
-  if ((marks & (kTooFar | kUnresolved)) != 0 || (sheetHigh >> 24) != 0) return false;
-
-  size_t sectionLength = 0;
-  for (int k = 0; k < layers; k++) {
-    const size_t length = static_cast<size_t>(cursor[k] - (section + room * k));
-    std::memmove(section + sectionLength, section + room * k, length);
-    sectionLength += length;
-  }
-  out.resize(9 + cells + sectionLength + 2 + 12 * groups.size());
-  uint8_t* const start = out.data();
-
-  std::memcpy(start, "QV3!", 4);
-  auto put16 = [](uint8_t* p, int value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-  };
-  put16(start + 4, tiles.width());
-  put16(start + 6, tiles.height());
-  start[8] = static_cast<uint8_t>(layers);
-  uint8_t* g = start + 9 + cells + sectionLength;
-  put16(g, static_cast<int>(groups.size()));
-  g += 2;
-  for (const MapGroup& group : groups) {
-    storeLE32(g, group.type);
-    put16(g + 4, group.x);
-    put16(g + 6, group.y);
-    put16(g + 8, group.width);
-    put16(g + 10, group.height);
-    g += 12;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
                  const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
@@ -445,47 +312,27 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
-  const int tpr = context.tilesPerRow;
-  if (tpr > 0 && writeTaggedQuickly(tiles, groups, tpr, out)) return true;
-
-  // First pass: the limits of every tile and the length of each layer's entries.
+  // First pass: every tile's limits and the length of each layer's entries.
   const size_t cells = static_cast<size_t>(width) * height;
-  const format_detail::SmallDivisor perRow(tpr);
+  const int tpr = context.tilesPerRow;
   std::vector<size_t> tileCount(layers, 0);
-  const MapTile* records = tiles.records().data();
-  // Without sheets, or at the first sign of trouble, every tile is checked one by one for the
-  // exact refusal; the common case only gathers the counts and one "something is wrong" bit.
-  bool suspect = tpr <= 0;
-  if (!suspect) {
-    const MapTile* rec = records;
-    for (size_t i = 0; i < cells && !suspect; i++) {
-      bool bad = false;
-      for (int k = 0; k < layers; k++, rec++) {
-        const bool has = holdsTileWithSheet(*rec);
-        const bool unresolved = rec->number == UNRESOLVED_TILE;
-        const int x = unresolved ? rec->x : perRow.remainder(rec->number);
-        const int y = unresolved ? rec->y : perRow.quotient(rec->number);
-        bad |= has & ((x > 255) | (y > 255) | (rec->sheet > 255));
-        tileCount[k] += has;
+  const MapTile* const records = tiles.records().data();
+  const MapTile* rec = records;
+  for (size_t i = 0; i < cells; i++) {
+    for (int k = 0; k < layers; k++, rec++) {
+      if (!holdsTileWithSheet(*rec)) continue;
+      tileCount[k]++;
+      // The common case, a record whose x and y give its number back, needs no division.
+      int x = rec->x;
+      int y = rec->y;
+      const bool exact = x + y * tpr == rec->number && tpr > 0;
+      const char* refusal = exact ? nullptr : format_detail::storedPosition(*rec, tpr, x, y);
+      if (!refusal && rec->sheet > 255) refusal = limits::kSheetIndex;
+      if (refusal) {
+        message = refusal;
+        return false;
       }
-      suspect = bad;
     }
-  }
-  if (suspect) {
-    const MapTile* rec = records;
-    for (size_t i = 0; i < cells; i++)
-      for (int k = 0; k < layers; k++, rec++) {
-        if (!holdsTileWithSheet(*rec)) continue;
-        if (const char* refusal = checkTile(*rec, tpr, perRow)) {
-          message = refusal;
-          return false;
-        }
-      }
-    // Nothing wrong after all (no sheets loaded): count again.
-    std::fill(tileCount.begin(), tileCount.end(), 0);
-    rec = records;
-    for (size_t i = 0; i < cells; i++)
-      for (int k = 0; k < layers; k++, rec++) tileCount[k] += holdsTileWithSheet(*rec);
   }
 
   out.clear();
@@ -511,37 +358,28 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
       uint8_t* p = cursor[k];
-      const uint8_t* const layerEnd = section + layerStart[k] + cells + 3 * tileCount[k];
       const MapTile* cell = records + first * layers;
       for (size_t i = 0; i < count; i++, cell += layers) {
         const MapTile& t = cell[k];
-        const bool has = holdsTileWithSheet(t);
-        int x = 0;
-        int y = 0;
-        if (tpr > 0 && t.number != UNRESOLVED_TILE) {
-          // Computed for empty records too, whose values are not used: no branch on `has`.
-          x = perRow.remainder(t.number);
-          y = perRow.quotient(t.number);
-        } else if (has) {
-          position(t, tpr, perRow, x, y);
+        if (!holdsTileWithSheet(t)) {
+          *p++ = 0;
+          continue;
         }
-        p[0] = has ? 1 : 0;
-        // All four bytes are written, and the cursor then moves by the entry's length. Only
-        // near the layer's end must an empty entry not spill into the next layer, which was
-        // written before it.
-        if (has || p + 4 <= layerEnd) {
-          p[1] = static_cast<uint8_t>(x);
-          p[2] = static_cast<uint8_t>(y);
-          p[3] = static_cast<uint8_t>(t.sheet);
-        }
-        p += has ? 4 : 1;
+        int x = t.x;
+        int y = t.y;
+        if (!(x + y * tpr == t.number && tpr > 0)) tilePosition(t, tpr, x, y);
+        p[0] = 1;
+        p[1] = static_cast<uint8_t>(x);
+        p[2] = static_cast<uint8_t>(y);
+        p[3] = static_cast<uint8_t>(t.sheet);
+        p += 4;
       }
       cursor[k] = p;
     }
     // A cell is solid when any of its layers is.
     const MapTile* cell = records + first * layers;
     for (size_t i = 0; i < count; i++, cell += layers) {
-      uint8_t solid = 0;
+      uint32_t solid = 0;
       for (int k = 0; k < layers; k++) solid |= cell[k].solid;
       solids[first + i] = solid ? 1 : 0;
     }

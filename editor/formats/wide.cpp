@@ -7,8 +7,8 @@
 //   12      6*W*H*L    per layer, per cell in row order: tile number int32 (-1 empty), sheet
 //                      byte, solid byte
 //
-// The reader keeps the low 16 bits of the number. Without a tile sheet it keeps number and
-// sheet and leaves the position unknown (x = y = 255).
+// A number that a tile record cannot hold (beyond 24 bits) is refused. Without a tile sheet the
+// reader keeps number and sheet and leaves the position unknown (x = y = 255).
 #include <algorithm>
 #include <vector>
 
@@ -23,49 +23,29 @@ constexpr int kMaxSize = 65535;
 constexpr int kMaxLayers = 4095;
 constexpr size_t kRecordLength = 6;
 
-// The sheet position of a record's 16-bit number as this format's reader stores it: column
-// (number mod tpr) in the low byte and row (number div tpr) in the high byte, each cut to a
-// byte, with C++'s truncating division of the signed number; 255, 255 without sheets.
-uint32_t readPosition(uint32_t number, int tpr, const format_detail::SmallDivisor& perRow) {
-  if (tpr <= 0) return 0xFFFF;
-  const int n = static_cast<int16_t>(number);
-  return static_cast<uint8_t>(perRow.remainder(n)) |
-         static_cast<uint32_t>(static_cast<uint8_t>(perRow.quotient(n))) << 8;
-}
-
-constexpr size_t kPositionTableSize = 65536;
-
-std::vector<uint16_t> positionTable(int tpr) {
-  std::vector<uint16_t> table(kPositionTableSize);
+// Reads the section of a file whose length has been checked. False when a stored number lies
+// outside what a record holds.
+bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* records, int tpr) {
   const format_detail::SmallDivisor perRow(tpr);
-  for (uint32_t n = 0; n < kPositionTableSize; n++)
-    table[n] = static_cast<uint16_t>(readPosition(n, tpr, perRow));
-  return table;
-}
-
-// Reads the section of a file whose length has been checked; position(number) gives the
-// sheet position of a 16-bit number (see readPosition).
-template <typename Position>
-void readRecords(const uint8_t* section, size_t cells, int layers, MapTile* records,
-                 Position position) {
   const size_t layerLength = kRecordLength * cells;
-  const uint32_t unresolved = static_cast<uint16_t>(UNRESOLVED_TILE);
+  // Every number read, or-ed together after moving the 24-bit range to 0 ... 2^24 - 1: any
+  // bit above it means a number out of range. Tested once, after the loop.
+  uint32_t outOfRange = 0;
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
       const uint8_t* p = section + k * layerLength + kRecordLength * first;
       MapTile* rec = records + first * layers + k;
       for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
-        uint32_t number = static_cast<uint32_t>(p[0] | p[1] << 8);
+        int number = loadLE32(p);
+        outOfRange |= static_cast<uint32_t>(number) + (1u << 23);
         // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        number = number == unresolved ? 0xFFFF : number;
-        const uint64_t xy = position(number);
-        // Solid 1 for any byte but 0, without a branch.
-        const uint64_t solid = (p[5] + 255u) >> 8;
-        format_detail::storeRecord(rec, number | uint64_t{p[4]} << 16 | solid << 32 | xy << 40);
+        if (number == UNRESOLVED_TILE) number = -1;
+        *rec = format_detail::tileOfNumber(number, p[4], p[5] != 0, tpr, perRow);
       }
     }
   }
+  return (outOfRange >> 24) == 0;
 }
 
 }  // namespace
@@ -109,19 +89,9 @@ bool readWide(const uint8_t* data, size_t size, const FormatContext& context, Ma
 
   map.tiles.reshapeForOverwrite(width, height, layers);
   map.groups.clear();
-  const int tpr = context.tilesPerRow;
-  MapTile* records = map.tiles.records().data();
-  // A big map looks each number's sheet position up instead of dividing.
-  if (cells * static_cast<size_t>(layers) >= kPositionTableSize) {
-    const std::vector<uint16_t> table = positionTable(tpr);
-    const uint16_t* const lookup = table.data();
-    readRecords(in.here(), cells, layers, records,
-                [lookup](uint32_t number) -> uint32_t { return lookup[number]; });
-  } else {
-    const format_detail::SmallDivisor perRow(tpr);
-    readRecords(in.here(), cells, layers, records, [tpr, &perRow](uint32_t number) -> uint32_t {
-      return readPosition(number, tpr, perRow);
-    });
+  if (!readRecords(in.here(), cells, layers, map.tiles.records().data(), context.tilesPerRow)) {
+    message = "Invalid tile in map!";
+    return false;
   }
   return true;
 }
@@ -157,9 +127,9 @@ bool writeWide(const TileGrid& tiles, const FormatContext& context, std::vector<
       uint8_t* p = section + k * layerLength + kRecordLength * first;
       const MapTile* rec = records + first * layers + k;
       for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
-        int number = rec->number;
-        if (number == UNRESOLVED_TILE && !format_detail::tileNumber(*rec, tpr, number)) {
-          message = limits::kSheetsNeeded;
+        int number = -1;
+        if (const char* refusal = format_detail::storedNumber(*rec, tpr, number)) {
+          message = refusal;
           return false;
         }
         if (number >= 0 && rec->sheet > 255) {

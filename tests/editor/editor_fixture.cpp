@@ -51,7 +51,7 @@ void EditorTest::resizeMap(int width, int height, int layers) {
 
 MapTile EditorTest::tile(int number, int sheet, int tilesPerRow, bool solid) {
   MapTile t = emptyTile();
-  t.number = static_cast<int16_t>(number);
+  t.number = number;
   t.sheet = static_cast<int16_t>(sheet);
   t.x = static_cast<uint8_t>(number % tilesPerRow);
   t.y = static_cast<uint8_t>(number / tilesPerRow);

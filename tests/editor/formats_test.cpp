@@ -230,28 +230,29 @@ TEST_F(EditorTest, ValidFilesWithUnusualValues) {
       // On layer 1 of the compact format bit 7 of y is part of the row.
       {"CompactHighRowOnLayer1", LEVEL_TYPE_COMPACT,
        {0x01, 0x00, 0x01, 0x00, 0x02, 0x05, 0x80, 0x02, 0x81}, 1,
-       MapTile{static_cast<int16_t>(2 + 129 * 16), 0, 0, 2, 129, 0}},
+       makeTile(2 + 129 * 16, 0, 0, 2, 129)},
       {"CompactSolidOnLayer0", LEVEL_TYPE_COMPACT,
-       {0x01, 0x00, 0x01, 0x00, 0x02, 0x05, 0x81, 0xFF, 0x00}, 0, MapTile{21, 0, 1, 5, 1, 0}},
+       {0x01, 0x00, 0x01, 0x00, 0x02, 0x05, 0x81, 0xFF, 0x00}, 0, makeTile(21, 0, 1, 5, 1)},
       // Only a solid byte of exactly 1 marks a tagged cell solid.
       {"TaggedSolidByteTwo", LEVEL_TYPE_TAGGED,
-       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {2, 1}, {1, 3, 1, 0}, {0}}), 0,
-       MapTile{3 + 16, 0, 0, 3, 1, 0}},
+       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {2, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
+       makeTile(3 + 16, 0, 0, 3, 1)},
       // A wide record of -1 read whole at the end of the file is an empty record.
       {"WideEmptyRecord", LEVEL_TYPE_WIDE,
        cat({le32(1), le32(1), le32(1), le32(-1), {0xFF, 0x00}}), 0,
-       MapTile{-1, 255, 0, 255, 0, 0}},
-      {"WideLow16Bits", LEVEL_TYPE_WIDE,
+       makeTile(-1, 255, 0, 255, 0)},
+      // A number past 16 bits is kept whole; its row (4098) does not fit the record's byte.
+      {"WideNumberPast16Bits", LEVEL_TYPE_WIDE,
        cat({le32(1), le32(1), le32(1), le32(0x10021), {0x02, 0x07}}), 0,
-       MapTile{0x21, 2, 1, 1, 2, 0}},
+       makeTile(0x10021, 2, 1, 1, 4098 & 0xFF)},
       // A negative tile-type count gives an empty table.
       {"IndexedNegativeCount", LEVEL_TYPE_INDEXED,
        cat({le32(1), le32(1), le32(-1), le32(-1), le32(-1), le32(-1), le32(-1), {0x02}}), 0,
-       MapTile{-1, -1, 1, 255, 0, 0}},
+       makeTile(-1, -1, 1, 255, 0)},
       {"IndexedNegativeEntry", LEVEL_TYPE_INDEXED,
        cat({le32(1), le32(1), le32(1), le32(-20), le32(0), le32(-1), le32(-1), le32(-1),
             {0x00}}),
-       0, MapTile{-20, 0, 0, static_cast<uint8_t>(-20 % 16), static_cast<uint8_t>(-20 / 16), 0}},
+       0, makeTile(-20, 0, 0, -20 % 16, -20 / 16)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,10 +284,14 @@ TEST_F(EditorTest, TaggedGroupsFollowTheMagic) {
   ASSERT_TRUE(ed().load(path("v2.qv2")));
   EXPECT_TRUE(ed().getGroups().empty());
 
-  // The group section has no end-of-file checks: missing values read as -1.
-  writeFile(path("short.qv2"), cat({chars("QV3!"), body, le16(1), le32(6), le16(7)}));
-  ASSERT_TRUE(ed().load(path("short.qv2")));
-  EXPECT_EQ(ed().getGroups(), (std::vector<MapGroup>{{6, 0, 7, -1, -1, -1}}));
+  // A file cut inside its groups, or before their count, is refused like one cut anywhere
+  // else.
+  for (const Bytes& end : {cat({le16(1), le32(6), le16(7)}), Bytes{0x01}, Bytes{}}) {
+    writeFile(path("short.qv2"), cat({chars("QV3!"), body, end}));
+    EXPECT_FALSE(ed().load(path("short.qv2")));
+  }
+  EXPECT_EQ(ui.boxes().size(), 3u);
+  for (const std::string& box : boxTexts()) EXPECT_EQ(box, "Load Error|Premature end of file!|");
 }
 
 // Every reader check, in the order the reader makes them.
@@ -399,6 +404,11 @@ const MessageRow kMessageRows[] = {
      "Invalid solid in map!"},
     {"WideShortSecondLayer", LEVEL_TYPE_WIDE,
      cat({le32(1), le32(1), le32(2), le32(5), {0, 0}, le32(5)}), "Invalid sheet in map!"},
+    // Numbers beyond what a tile record holds, on either side.
+    {"WideNumberPast24Bits", LEVEL_TYPE_WIDE,
+     cat({le32(1), le32(1), le32(1), le32(1 << 23), {0, 0}}), "Invalid tile in map!"},
+    {"WideNumberBelow24Bits", LEVEL_TYPE_WIDE,
+     cat({le32(1), le32(1), le32(1), le32(-(1 << 23) - 1), {0, 0}}), "Invalid tile in map!"},
 };
 
 class ReaderMessageTest : public EditorTest, public ::testing::WithParamInterface<MessageRow> {};

@@ -1,7 +1,9 @@
 // Map files from the fuzzers' seed corpus and every input a fuzzer ever found a fault with
 // (tests/data/corpus/<format>/ and tests/data/regressions/<format>/), opened through load(path)
-// as the fuzz targets open them: with a tile sheet and without one. Each load either succeeds
-// with a consistent map or shows its own format's message over the default map.
+// as the fuzz targets open them: with sheet 0 cut in each of several ways and without sheets.
+// Each load either succeeds with a consistent map or shows its own format's message over the
+// default map; a map that opens saves in its format to bytes that open and save again to the
+// same bytes whatever sheet is loaded.
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor_fixture.h"
 #include "format_bytes.h"
+#include "fuzz/map_checks.h"
 #include "shell/general.h"
 #include "widgets/scrollpane.h"
 
@@ -64,13 +67,22 @@ TEST_P(MapInputsTest, EveryKeptInputLoadsOrShowsItsFormatsMessage) {
   const FormatFolder& format = GetParam();
   const std::vector<fs::path> files = inputsOf(format.folder);
   ASSERT_FALSE(files.empty()) << "no inputs for " << format.folder;
-  chooseFormat(format.type);
-  for (bool withSheet : {true, false}) {
-    dropSheets();
-    if (withSheet) addSheet(128, 64);
-    for (const fs::path& file : files) {
-      SCOPED_TRACE(file.filename().string() + (withSheet ? " with a sheet" : " without sheets"));
+  // The sheets belong to map_checks, not to the fixture.
+  struct SheetsBack {
+    ~SheetsBack() { map_checks::useSheet(nullptr); }
+  } sheetsBack;
+  const auto& cuts = map_checks::sheetCuts();
+  for (const fs::path& file : files) {
+    // The map saves to the same bytes whichever cut it was opened with; each cut's file is
+    // opened with the next cut.
+    std::vector<uint8_t> firstSave;
+    for (size_t c = 0; c <= cuts.size(); c++) {
+      const map_checks::SheetCut* cut = c < cuts.size() ? &cuts[c] : nullptr;
+      SCOPED_TRACE(file.filename().string() + (cut ? " with sheet cut " + std::to_string(c)
+                                                   : std::string(" without sheets")));
       ui.clearCalls();
+      chooseFormat(format.type);
+      map_checks::useSheet(cut);
       const bool loaded = ed().load(file.string());
       const int width = ed().getWidth(), height = ed().getHeight(), layers = ed().getNumLayers();
       ASSERT_EQ(grid().layers(), layers);
@@ -79,8 +91,22 @@ TEST_P(MapInputsTest, EveryKeptInputLoadsOrShowsItsFormatsMessage) {
       ASSERT_EQ(Access::selectedInRow(ed()).size(), static_cast<size_t>(height));
       if (loaded) {
         EXPECT_TRUE(ui.boxes().empty());
+        if (!cut) {
+          // The sheet arrives after the map, as Reload Tiles brings it.
+          ASSERT_FALSE(firstSave.empty()) << "opens without sheets only";
+          map_checks::useSheet(&cuts[0]);
+          ed().tilesLoaded();
+          EXPECT_EQ(map_checks::saveGives(ed(), format.type, dir.path(), firstSave), "");
+          continue;
+        }
+        std::vector<uint8_t> saved;
+        const map_checks::SheetCut& next = cuts[(c + 1) % cuts.size()];
+        EXPECT_EQ(map_checks::saveReopenSave(ed(), format.type, dir.path(), next, saved), "");
+        if (firstSave.empty()) firstSave = saved;
+        EXPECT_EQ(saved, firstSave) << "the save depends on the sheet the map was opened with";
         continue;
       }
+      ASSERT_TRUE(firstSave.empty()) << "opens with a sheet only";
       const std::vector<UiCall> boxes = ui.boxes();
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, "Load Error");
