@@ -20,11 +20,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "editor/leveleditor.h"
 #include "shell/general.h"
 #include "shell/menu_items.h"
+#include "shell/native_ui.h"
+#include "vela/vela.h"
 #include "widgets/combobox.h"
 
 namespace {
@@ -275,6 +278,18 @@ void T_Leveleditor::after_restore() {
 
 void T_Leveleditor::push_undo(bool clearRedo) {
   if (clearRedo) empty_redoes();
+  if (!undoWarningShown && state_bytes() > history_budget_bytes()) {
+    // The edit goes on; the user must know that it cannot be taken back. Once per map.
+    undoWarningShown = true;
+    const size_t megabytes = history_budget_bytes() >> 20;
+    native::ui().messageBox(
+        display, "Undo", "This edit cannot be undone.",
+        "One undo step of this map needs more memory than undo may use (" +
+            std::to_string(megabytes) +
+            " MB), so edits of this map cannot be undone. Save your work often.",
+        nullptr, 0);
+    vela::clearKeyState();
+  }
   const size_t redoBefore = redoStack.size();
   if (!push_snapshot(undoStack) || redoStack.size() != redoBefore) {
     sync_history_menu_items();
@@ -315,6 +330,11 @@ void T_Leveleditor::doRedo() {
   enable_undo_menu_item();
   if (redoStack.empty()) disable_redo_menu_item();
   if (trim_history(history_budget_bytes(), nullptr)) sync_history_menu_items();
+}
+
+void T_Leveleditor::mark_history_unsaved() {
+  for (Snapshot& s : undoStack) s.changed = true;
+  for (Snapshot& s : redoStack) s.changed = true;
 }
 
 void T_Leveleditor::empty_undoes() {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/file_stamp.h"
 #include "editor/tile_grid.h"
 #include "widgets/canvas.h"
 
@@ -266,6 +267,15 @@ class T_Leveleditor : public T_Canvas {
   // What follows putting a snapshot back: layer count, layer chooser and menu items.
   void after_restore();
 
+  // file helpers (map_io.cpp)
+  // load(path) after the format was chosen: reads the file into the map, or shows the error.
+  bool read_map_file(const std::string& path);
+  // False when `path` is the file last read or written and something else has changed it
+  // since, and the user does not want it replaced.
+  bool may_overwrite(const std::string& path);
+  // After a save: every step of the history now differs from the file (history.cpp).
+  void mark_history_unsaved();
+
   // model helpers
   // Makes `grid` the map (its layer count must be numLayers) with the bookkeeping that size()
   // gives a new grid: visibility, selection counters, histories.
@@ -295,8 +305,15 @@ class T_Leveleditor : public T_Canvas {
   std::vector<Group> groups;
   int32_t groupType = 0;
   LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
-  // Set by save(path, type) when it has shown its own "Save Error" box for the failure.
+  // Set by save(path, type) when it has shown its own box for the failure.
   bool saveErrorShown = false;
+  // Why the last save could not be written, for the "Save Error" box; empty when unknown.
+  std::string saveFailure;
+  // The file last read or written, and how it looked then.
+  std::string diskPath;
+  FileStamp diskStamp;
+  // The user has been told that the map is too large to undo its edits.
+  bool undoWarningShown = false;
   // The bytes of the last save, kept so that the next save reuses the storage.
   std::vector<uint8_t> saveBuffer;
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "editor/file_stamp.h"
 #include "editor/formats/file_io.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
@@ -12,6 +13,7 @@
 #include "shell/menu_items.h"
 #include "shell/native_ui.h"
 #include "shell/settings.h"
+#include "shell/tilesheets.h"
 #include "vela/vela.h"
 
 namespace {
@@ -45,9 +47,18 @@ bool T_Leveleditor::load() {
 
 bool T_Leveleditor::load(const std::string& path) {
   groups.clear();
-  // The format's settings stay in force whatever happens next.
+  // The format's settings stay in force whatever happens next; a tile size of its own cuts the
+  // sheets again, loaded or not.
+  const int tileSizeBefore = General::tileSize;
   levelType = get_level_type(path);
+  const bool loaded = read_map_file(path);
+  if (General::tileSize != tileSizeBefore) recut_tile_sheets();
+  return loaded;
+}
 
+bool T_Leveleditor::read_map_file(const std::string& path) {
+  // Taken before the read: a change while reading then counts as a change since.
+  const FileStamp stamp = stampOf(path);
   FileBytes file;
   if (!readWholeFile(path, file)) {
     load_error("Error opening file!", "");
@@ -76,6 +87,9 @@ bool T_Leveleditor::load(const std::string& path) {
   disable_selection_menu_items();
   enable_select_all_menu_item();
   changed = false;
+  undoWarningShown = false;
+  diskPath = path;
+  diskStamp = stamp;
   add_to_recent(path, true, false);
   currentLayer = 0;
   return true;
@@ -95,21 +109,44 @@ bool T_Leveleditor::save(bool saveAs) {
   operatingFilename = file_name_part(path);
 
   bool saved = save(path, LEVEL_TYPE_UNSET);
-  // A refusal has been explained by its own box already; every other failure, a declined
-  // format change included, gets the general one.
-  if (!saved && !saveErrorShown)
-    showBox("Save Error", "Invalid input!", "File could not be saved at this location!", nullptr,
-            0);
+  if (!saved) {
+    // A save that did not happen leaves the map's file where it was, so that the next Save
+    // does not go to the failed target.
+    lastSaveName = prevSaveName;
+    operatingFilename = prevOperatingFilename;
+    // A refusal has been explained by its own box already; every other failure, a declined
+    // format change included, gets the general one.
+    if (!saveErrorShown) {
+      std::string text = "File could not be saved at this location!";
+      if (!saveFailure.empty()) text += "\n\n" + saveFailure;
+      showBox("Save Error", "Invalid input!", text, nullptr, 0);
+    }
+  }
   return saved;
 }
 
 bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   saveErrorShown = false;
+  saveFailure.clear();
   // The map's numbers were worked out with the sheets as they are cut now; the format chosen
   // below may bring another tile size, which must not change what the numbers mean.
   const int numbering = tiles_per_row();
+  // Everything a save may change, put back when it does not happen.
+  const LEVEL_TYPE oldType = levelType;
+  const int oldTileSize = General::tileSize;
+  const bool oldOneSolidsLayer = one_solids_layer;
+  const bool oldLayerEdits = General::can_add_and_delete_layers;
+  const std::vector<bool> oldDrawSolids = draw_solids;
+  auto fail = [&] {
+    levelType = oldType;
+    General::tileSize = oldTileSize;
+    one_solids_layer = oldOneSolidsLayer;
+    General::can_add_and_delete_layers = oldLayerEdits;
+    draw_solids = oldDrawSolids;
+    return false;
+  };
+
   if (type == LEVEL_TYPE_UNSET) {
-    LEVEL_TYPE oldType = levelType;
     levelType = get_level_type(path);
     if (oldType != LEVEL_TYPE_UNSET && oldType != levelType) {
       int answer = native::ui().messageBox(
@@ -118,13 +155,7 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
           "level before proceeding.",
           "Proceed anyway?", nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
       vela::clearKeyState();
-      if (answer != 1) {
-        // The settings that get_level_type applied are not put back.
-        levelType = oldType;
-        lastSaveName = prevSaveName;
-        operatingFilename = prevOperatingFilename;
-        return false;
-      }
+      if (answer != 1) return fail();
     }
   }
   if (levelType == LEVEL_TYPE_WIDE || levelType == LEVEL_TYPE_COMPACT) {
@@ -139,14 +170,36 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   if (!writeMap(levelType, tiles, groups, formatContext(numbering), bytes, refusal)) {
     showBox("Save Error", "The map could not be saved.", refusal, nullptr, 0);
     saveErrorShown = true;
-    return false;
+    return fail();
   }
-  if (!writeFileAtomically(path, bytes.data(), bytes.size())) return false;
+  if (!may_overwrite(path)) {
+    saveErrorShown = true;
+    return fail();
+  }
+  if (!writeFileAtomically(path, bytes.data(), bytes.size())) return fail();
 
   changed = false;
+  diskPath = path;
+  diskStamp = stampOf(path);
+  // The steps on either side of this state now differ from the file.
+  mark_history_unsaved();
+  if (General::tileSize != oldTileSize) recut_tile_sheets();
   showBox("Saved", "", "The map has been saved.", "OK", 0);
   add_to_recent(path, true, false);
   return true;
+}
+
+bool T_Leveleditor::may_overwrite(const std::string& path) {
+  if (path != diskPath || !diskStamp.exists) return true;
+  const FileStamp now = stampOf(path);
+  // A file that is gone has nothing to lose.
+  if (!now.exists || now == diskStamp) return true;
+  const int answer = native::ui().messageBox(
+      display, "File Changed",
+      file_name_part(path) + " has been changed by another program since it was opened or saved.",
+      "Replace it with this map?", nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
+  vela::clearKeyState();
+  return answer == 1;
 }
 
 void T_Leveleditor::load_error(const std::string& message, const std::string& detail) {

@@ -39,6 +39,9 @@ void T_Leveleditor::new_level(int width, int height) {
   dialogPath = al_create_path(nullptr);
   lastSaveName.clear();
   operatingFilename.clear();
+  diskPath.clear();
+  diskStamp = FileStamp{};
+  undoWarningShown = false;
   marqueeMarked = false;
   floating = false;
   clipboardFull = false;

@@ -174,3 +174,10 @@ void load_tiles(const std::string& start) {
   tile_load_path = save_tile_load_path = folder;
   reload_tiles();
 }
+
+void recut_tile_sheets() {
+  if (tileSheets.empty()) return;
+  rebuildBlankTable();
+  setSelectorScrollSize();
+  if (levelEditor) levelEditor->tilesLoaded();
+}

@@ -18,6 +18,10 @@ std::string selectDir(const std::string& start);
 // The tile selector view's scroll size for the loaded sheets (at most 256 x 256 tiles).
 void get_ss(int* w, int* h);
 
+// Cuts the loaded sheets again after the tile size changed (a map format brought its own): the
+// table of blank tiles, the tile selector's scroll size and the map's tile numbers follow.
+void recut_tile_sheets();
+
 // The Reload Tiles and Load Tiles... commands.
 void reload_tiles();
 // `start` is the folder the chooser opens in.

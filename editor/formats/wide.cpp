@@ -38,9 +38,11 @@ bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* reco
       MapTile* rec = records + first * layers + k;
       for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
         int number = loadLE32(p);
-        outOfRange |= static_cast<uint32_t>(number) + (1u << 23);
+        const uint32_t shifted = static_cast<uint32_t>(number) + (1u << 23);
+        outOfRange |= shifted;
         // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        if (number == UNRESOLVED_TILE) number = -1;
+        // So is a number out of range here, as the file is refused after the loop.
+        if (number == UNRESOLVED_TILE || (shifted >> 24) != 0) number = -1;
         *rec = format_detail::tileOfNumber(number, p[4], p[5] != 0, tpr, perRow);
       }
     }

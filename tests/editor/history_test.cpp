@@ -458,6 +458,14 @@ TEST_F(HistoryBudgetTest, ASnapshotLargerThanTheBudgetLeavesNoHistory) {
   expectItems("nothing fits");
   ed().doUndo();
   EXPECT_EQ(grid().at(3, 3, 0).number, 1);
+  // The user is told, once for the map, and the edit itself is made all the same.
+  paint(2, 3);
+  EXPECT_EQ(grid().at(2, 3, 0).number, 1);
+  const std::string budget = std::to_string(history_budget_bytes() >> 20);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                            "Undo|This edit cannot be undone.|One undo step of this map needs "
+                            "more memory than undo may use (" + budget +
+                            " MB), so edits of this map cannot be undone. Save your work often."});
   // With room again the history fills as before.
   allow(4);
   paint(4, 3);

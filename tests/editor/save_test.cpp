@@ -87,7 +87,7 @@ TEST_F(SaveTest, NeverSavedMapIsSavedInAnyFormatWithoutWarning) {
   }
 }
 
-TEST_F(SaveTest, DecliningTheFormatChangeRestoresTypeAndNames) {
+TEST_F(SaveTest, DecliningTheFormatChangeRestoresTypeNamesAndTileSize) {
   ui.answerDialogs({{path("m.qv2")}, {path("m.map")}});
   ASSERT_TRUE(ed().save(true));
   ui.clearCalls();
@@ -99,8 +99,8 @@ TEST_F(SaveTest, DecliningTheFormatChangeRestoresTypeAndNames) {
   EXPECT_EQ(ed().getLastSaveName(), path("m.qv2"));
   EXPECT_EQ(ed().getOperatingFilename(), "m.qv2");
   EXPECT_FALSE(std::filesystem::exists(path("m.map")));
-  // The new format's settings stay applied.
-  EXPECT_EQ(General::tileSize, 12);
+  // The declined format's tile size does not stay: the map would be drawn cut at 12 pixels.
+  EXPECT_EQ(General::tileSize, 16);
 }
 
 TEST_F(SaveTest, AcceptingTheFormatChangeWritesTheNewFormatAndShowsSolids) {
@@ -122,11 +122,14 @@ TEST_F(SaveTest, AcceptingTheFormatChangeWritesTheNewFormatAndShowsSolids) {
   EXPECT_EQ(file[5 + 2 * (2 * 20 + 1) + 1], 0x81);
 }
 
-TEST_F(SaveTest, FailureToCreateTheFileKeepsTheNewNames) {
+TEST_F(SaveTest, FailureToCreateTheFileKeepsTheOldNames) {
   ui.answerDialogs({{path("no-such-folder/m.qv2")}});
   EXPECT_FALSE(ed().save(true));
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
-  EXPECT_EQ(ed().getLastSaveName(), path("no-such-folder/m.qv2"));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "Save Error");
+  // The next Save does not go to the failed target.
+  EXPECT_EQ(ed().getLastSaveName(), "");
+  EXPECT_EQ(ed().getOperatingFilename(), "");
   EXPECT_FALSE(std::filesystem::exists(path("no-such-folder")));
   EXPECT_TRUE(recent_files.empty());
 }
