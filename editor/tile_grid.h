@@ -1,5 +1,6 @@
 #pragma once
 // The map's tile record and the flat grids that hold it.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,16 +32,50 @@ constexpr int kMaxTilesPerRow = (kMaxTileNumber - 255) / 255;
 constexpr uint8_t TILE_VISITED = 1;   // reached by the flood fill under way
 constexpr uint8_t TILE_SELECTED = 2;  // part of the cell selection
 
-constexpr MapTile makeTile(int number, int sheet, int solid, int x, int y, int flags = 0) {
-  MapTile t{};
-  t.number = number;
-  t.solid = static_cast<uint32_t>(solid != 0);
-  t.flags = static_cast<uint32_t>(flags);
-  t.sheet = static_cast<int16_t>(sheet);
-  t.x = static_cast<uint8_t>(x);
-  t.y = static_cast<uint8_t>(y);
-  return t;
+// A record's eight bytes as one little-endian value: number in bits 0-23, solid bit 24, flags
+// bits 25-31, sheet bits 32-47, x bits 48-55, y bits 56-63 (the layout g++ gives the fields on
+// little-endian machines, checked below). Building a record this way is one store instead of
+// a read, modify and write per field.
+constexpr uint64_t tileBits(int number, int sheet, int solid, int x, int y, int flags = 0) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(number)) & 0xFFFFFF) |
+         static_cast<uint64_t>(solid != 0) << 24 | static_cast<uint64_t>(flags & 0x7F) << 25 |
+         static_cast<uint64_t>(static_cast<uint16_t>(sheet)) << 32 |
+         static_cast<uint64_t>(static_cast<uint8_t>(x)) << 48 |
+         static_cast<uint64_t>(static_cast<uint8_t>(y)) << 56;
 }
+
+// The record of such a value, and the value of a record.
+constexpr MapTile tileFromBits(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::bit_cast<MapTile>(v);
+  } else {
+    MapTile t{};
+    t.number = static_cast<int32_t>(static_cast<uint32_t>(v) << 8) >> 8;
+    t.solid = static_cast<uint32_t>(v >> 24 & 1);
+    t.flags = static_cast<uint32_t>(v >> 25 & 0x7F);
+    t.sheet = static_cast<int16_t>(v >> 32);
+    t.x = static_cast<uint8_t>(v >> 48);
+    t.y = static_cast<uint8_t>(v >> 56);
+    return t;
+  }
+}
+constexpr uint64_t bitsOf(const MapTile& t) {
+  if constexpr (std::endian::native == std::endian::little)
+    return std::bit_cast<uint64_t>(t);
+  else
+    return tileBits(t.number, t.sheet, t.solid, t.x, t.y, t.flags);
+}
+
+constexpr MapTile makeTile(int number, int sheet, int solid, int x, int y, int flags = 0) {
+  return tileFromBits(tileBits(number, sheet, solid, x, y, flags));
+}
+static_assert(makeTile(-777, 300, 1, 7, 254, 3).number == -777 &&
+                  makeTile(-777, 300, 1, 7, 254, 3).sheet == 300 &&
+                  makeTile(-777, 300, 1, 7, 254, 3).solid == 1 &&
+                  makeTile(-777, 300, 1, 7, 254, 3).flags == 3 &&
+                  makeTile(-777, 300, 1, 7, 254, 3).x == 7 &&
+                  makeTile(-777, 300, 1, 7, 254, 3).y == 254,
+              "a record's fields are where tileBits puts them");
 
 // The empty record: number -1, sheet -1, not solid, x and y 255, no flags.
 constexpr MapTile emptyTile() { return makeTile(-1, -1, 0, 255, 255); }

@@ -8,7 +8,7 @@
 // Besides the sanitizers, every load must leave a consistent model, a failure must show the
 // format's own message over the default map, and a map that opens must save in its format,
 // and that file must open and save to the same bytes with sheet 0 cut another way; the map
-// opened without sheets must save to those bytes too once its sheet arrives.
+// opened without sheets must save to those bytes too, before and after its sheet arrives.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -177,10 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::check(openOnce(nullptr) == opened, "a file opens with a sheet but not without");
   if (opened) {
-    // The sheets arrive after the map, as Reload Tiles brings them.
+    // Saved before any sheet is loaded, and again once the sheets arrive, as Reload Tiles
+    // brings them.
+    std::string failure = map_checks::saveGives(*h.editor, kFormat, h.folder, saved);
+    fuzz::check(failure.empty(), failure.c_str());
     map_checks::useSheet(&second);
     h.editor->tilesLoaded();
-    const std::string failure = map_checks::saveGives(*h.editor, kFormat, h.folder, saved);
+    failure = map_checks::saveGives(*h.editor, kFormat, h.folder, saved);
     fuzz::check(failure.empty(), failure.c_str());
   }
   return 0;

@@ -9,7 +9,12 @@
 // x 255 marks an empty cell. On layer 0 bit 7 of y is the cell's solid flag and bits 0-6 the
 // row; on the other layers y is the row. The sheet is not stored: every tile is on sheet 0.
 #include <algorithm>
+#include <bit>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
@@ -22,19 +27,90 @@ constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
 
 // Reads `count` cells of one layer from p (x, y per cell) into the records rec, rec + layers,
-// ...: x 255 is an empty record; on layer 0 bit 7 of y is the solid flag.
-void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
-                    int tpr) {
-  const int rowMask = layer0 ? 0x7F : 0xFF;
+// ...: x 255 is an empty record; on layer 0 bit 7 of y is the solid flag. Without sheets (tpr
+// 0) a tile's number waits for them. Empty and full cells are mixed at random, so the record
+// is chosen by masks, not by a branch.
+void readLayerCellsOneByOne(const uint8_t* p, MapTile* rec, int layers, size_t count,
+                            bool layer0, int tpr) {
+  const uint32_t rowMask = layer0 ? 0x7F : 0xFF;
+  const uint32_t solidShift = layer0 ? 7 : 8;  // shifts the whole byte out on other layers
   for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
-    const int x = p[0];
-    const int y = p[1] & rowMask;
-    const int solid = layer0 ? p[1] >> 7 : 0;
-    const bool empty = x == 255;
-    const int number = empty ? -1 : tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
-    *rec = makeTile(number, empty ? -1 : 0, solid, x, y);
+    const uint32_t x = p[0];
+    const uint32_t y = p[1] & rowMask;
+    const uint32_t solid = p[1] >> solidShift;
+    const uint32_t empty = 0 - static_cast<uint32_t>(x == 255);  // all ones for an empty cell
+    const uint32_t number =
+        (tpr > 0 ? x + y * static_cast<uint32_t>(tpr) : static_cast<uint32_t>(UNRESOLVED_TILE)) |
+        empty;
+    *rec = makeTile(static_cast<int>(number), static_cast<int>(empty), static_cast<int>(solid),
+                    static_cast<int>(x), static_cast<int>(y));
   }
 }
+
+#if defined(__SSE2__)
+// As readLayerCellsOneByOne, eight cells at a time (x | y << 8 in 16-bit lanes), the rest one
+// by one. A record is built as two 32-bit halves (see tileBits): number and solid bit, then
+// sheet, x and y.
+void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                    int tpr) {
+  if constexpr (std::endian::native != std::endian::little) {
+    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+    return;
+  }
+  if (tpr >= 65536) {
+    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+    return;
+  }
+  const __m128i lowByte = _mm_set1_epi16(0x00FF);
+  const __m128i rowMask = _mm_set1_epi16(static_cast<int16_t>(layer0 ? 0x7F : 0xFF));
+  const __m128i perRow = _mm_set1_epi16(static_cast<int16_t>(tpr));
+  const __m128i unresolved = _mm_set1_epi32(UNRESOLVED_TILE);
+  const __m128i numberBits = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  const size_t stride = static_cast<size_t>(layers);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8, p += 16, rec += 8 * stride) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i x = _mm_and_si128(v, lowByte);
+    const __m128i rawY = _mm_srli_epi16(v, 8);
+    const __m128i y = _mm_and_si128(rawY, rowMask);
+    const __m128i solid = layer0 ? _mm_srli_epi16(rawY, 7) : zero;
+    const __m128i empty = _mm_cmpeq_epi16(x, lowByte);
+    // x + y * tpr in 32 bits: the products' low and high halves, interleaved.
+    const __m128i productLow = _mm_mullo_epi16(y, perRow);
+    const __m128i productHigh = _mm_mulhi_epu16(y, perRow);
+    __m128i number[2] = {_mm_add_epi32(_mm_unpacklo_epi16(productLow, productHigh),
+                                       _mm_unpacklo_epi16(x, zero)),
+                         _mm_add_epi32(_mm_unpackhi_epi16(productLow, productHigh),
+                                       _mm_unpackhi_epi16(x, zero))};
+    if (tpr <= 0) number[0] = number[1] = unresolved;
+    const __m128i emptyWide[2] = {_mm_unpacklo_epi16(empty, empty),
+                                  _mm_unpackhi_epi16(empty, empty)};
+    const __m128i solidWide[2] = {_mm_unpacklo_epi16(solid, zero), _mm_unpackhi_epi16(solid, zero)};
+    const __m128i xy = _mm_or_si128(x, _mm_slli_epi16(y, 8));
+    const __m128i high[2] = {_mm_unpacklo_epi16(empty, xy), _mm_unpackhi_epi16(empty, xy)};
+    for (int h = 0; h < 2; h++) {
+      const __m128i low = _mm_or_si128(
+          _mm_and_si128(_mm_or_si128(number[h], emptyWide[h]), numberBits),
+          _mm_slli_epi32(solidWide[h], 24));
+      const __m128i pair0 = _mm_unpacklo_epi32(low, high[h]);
+      const __m128i pair1 = _mm_unpackhi_epi32(low, high[h]);
+      MapTile* at = rec + 4 * h * stride;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pair0);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(pair0, pair0));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 2 * stride), pair1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 3 * stride),
+                       _mm_unpackhi_epi64(pair1, pair1));
+    }
+  }
+  readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
+}
+#else
+void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                    int tpr) {
+  readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+}
+#endif
 
 }  // namespace
 
@@ -109,6 +185,55 @@ bool encode(const MapTile& rec, int layer, int tpr, int& x, int& y, const char*&
 
 }  // namespace
 
+// The compact file of a map in the common case: sheets are loaded (tpr > 0) and every tile
+// record's x and y give its number back and fit the format. False, leaving `out` unspecified,
+// when a record does not; the caller then takes the careful way, which finds the refusal or
+// works the position out from the number. One pass without branches on the records; layer 0
+// is written last, once every layer has added to the cells' solid flags.
+bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& out) {
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  const MapTile* const records = tiles.records().data();
+  const size_t layerLength = 2 * cells;
+  // Every byte is written below; resizing without clearing saves zeroing them first.
+  out.resize(5 + layerLength * layers);
+  uint8_t* const header = out.data();
+  header[0] = static_cast<uint8_t>(tiles.width());
+  header[1] = static_cast<uint8_t>(tiles.width() >> 8);
+  header[2] = static_cast<uint8_t>(tiles.height());
+  header[3] = static_cast<uint8_t>(tiles.height() >> 8);
+  header[4] = static_cast<uint8_t>(layers);
+  uint8_t* const section = header + 5;
+  // Any bit set: a record the quick way cannot write.
+  uint32_t careful = 0;
+  uint32_t anySolid[kBlockCells];
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    std::fill(anySolid, anySolid + count, 0);
+    for (int k = layers - 1; k >= 0; k--) {
+      uint8_t* p = section + k * layerLength + 2 * first;
+      const MapTile* rec = records + first * layers + k;
+      const uint32_t rowLimit = k == 0 ? 127 : 255;
+      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
+        const int number = rec->number;
+        const uint32_t x = rec->x;
+        const uint32_t y = rec->y;
+        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (rec->sheet >= 0));
+        careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                            static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit))) |
+                   static_cast<uint32_t>(number == UNRESOLVED_TILE);
+        anySolid[i] |= rec->solid;
+        // An empty record is x 255, y 0.
+        uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
+        if (k == 0) bytes |= (anySolid[i] != 0) << 15;
+        p[0] = static_cast<uint8_t>(bytes);
+        p[1] = static_cast<uint8_t>(bytes >> 8);
+      }
+    }
+  }
+  return careful == 0;
+}
+
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
                   std::string& message) {
   namespace limits = format_limits;
@@ -124,6 +249,9 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
     return false;
   }
 
+  const int tpr = context.tilesPerRow;
+  if (tpr > 0 && writeCompactQuickly(tiles, tpr, out)) return true;
+
   const size_t cells = static_cast<size_t>(width) * height;
   const size_t layerLength = 2 * cells;
   out.clear();
@@ -132,7 +260,6 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
   w.put16(height);
   w.put8(layers);
   uint8_t* section = w.extend(layerLength * layers);
-  const int tpr = context.tilesPerRow;
   const MapTile* records = tiles.records().data();
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);

@@ -128,11 +128,16 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
 // The record of a tile entry's four bytes (flag, x, y, sheet as a little-endian value); of an
 // empty entry only the flag counts. Without sheets (tpr 0) a tile's number waits for them.
 inline MapTile entryRecord(uint32_t w, int tpr) {
-  constexpr MapTile kEmpty = emptyTile();
-  const int x = w >> 8 & 0xFF;
-  const int y = w >> 16 & 0xFF;
-  const int number = tpr > 0 ? x + y * tpr : UNRESOLVED_TILE;
-  return (w & 1) ? makeTile(number, static_cast<int>(w >> 24), 0, x, y) : kEmpty;
+  constexpr uint64_t kEmpty = bitsOf(emptyTile());
+  const uint32_t x = w >> 8 & 0xFF;
+  const uint32_t y = w >> 16 & 0xFF;
+  const uint32_t number = tpr > 0 ? x + y * static_cast<uint32_t>(tpr)
+                                  : static_cast<uint32_t>(UNRESOLVED_TILE);
+  const uint64_t tile = tileBits(static_cast<int>(number), static_cast<int>(w >> 24), 0,
+                                 static_cast<int>(x), static_cast<int>(y));
+  // Empty and full entries are mixed at random: chosen by a mask, not by a branch.
+  const uint64_t full = 0 - static_cast<uint64_t>(w & 1);
+  return tileFromBits((tile & full) | (kEmpty & ~full));
 }
 
 // The entry at p: four bytes, or near the end of the data what is there (an entry that short is
@@ -285,6 +290,96 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   return true;
 }
 
+namespace {
+
+void putGroups(uint8_t* g, const std::vector<MapGroup>& groups) {
+  auto put16 = [](uint8_t* p, int value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+  };
+  put16(g, static_cast<int>(groups.size()));
+  g += 2;
+  for (const MapGroup& group : groups) {
+    storeLE32(g, group.type);
+    put16(g + 4, group.x);
+    put16(g + 6, group.y);
+    put16(g + 8, group.width);
+    put16(g + 10, group.height);
+    g += 12;
+  }
+}
+
+// The tagged file of a map in the common case: sheets are loaded (tpr > 0) and every tile
+// record's x and y give its number back and fit the format. False, leaving `out` unspecified,
+// when a record does not; the caller then takes the careful way, which finds the refusal or
+// works the position out from the number.
+//
+// One pass without branches on the records: each layer's entries are written into room for
+// the longest they can be (four bytes per cell), then moved together. An entry is stored as
+// four bytes whatever its length, so an empty one spills three bytes into the entries after
+// it, which are written later, or at the end of a layer into the unused rest of its room.
+bool writeTaggedQuickly(const TileGrid& tiles, const std::vector<MapGroup>& groups, int tpr,
+                        std::vector<uint8_t>& out) {
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  const MapTile* const records = tiles.records().data();
+  const size_t room = 4 * cells;
+  // Every byte that stays is written below; resizing without clearing saves zeroing them.
+  out.resize(9 + cells + room * layers);
+  uint8_t* const solids = out.data() + 9;
+  uint8_t* const section = solids + cells;
+  std::vector<uint8_t*> cursor(layers);
+  for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
+  // Any bit set: a record the quick way cannot write.
+  uint32_t careful = 0;
+  uint32_t anySolid[kBlockCells];
+  for (size_t first = 0; first < cells; first += kBlockCells) {
+    const size_t count = std::min(kBlockCells, cells - first);
+    std::fill(anySolid, anySolid + count, 0);
+    for (int k = 0; k < layers; k++) {
+      uint8_t* p = cursor[k];
+      const MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, rec += layers) {
+        const int number = rec->number;
+        const int sheet = rec->sheet;
+        const uint32_t x = rec->x;
+        const uint32_t y = rec->y;
+        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+        careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                            static_cast<uint32_t>(sheet > 255))) |
+                   static_cast<uint32_t>(number == UNRESOLVED_TILE);
+        anySolid[i] |= rec->solid;
+        const uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
+        storeLE32(p, static_cast<int32_t>(entry));
+        p += 1 + (tile & 3);
+      }
+      cursor[k] = p;
+    }
+    // A cell is solid when any of its layers is.
+    for (size_t i = 0; i < count; i++) solids[first + i] = anySolid[i] ? 1 : 0;
+  }
+  if (careful) return false;
+
+  size_t sectionLength = 0;
+  for (int k = 0; k < layers; k++) {
+    const size_t length = static_cast<size_t>(cursor[k] - (section + room * k));
+    std::memmove(section + sectionLength, section + room * k, length);
+    sectionLength += length;
+  }
+  out.resize(9 + cells + sectionLength + 2 + 12 * groups.size());
+  uint8_t* const start = out.data();
+  std::memcpy(start, "QV3!", 4);
+  start[4] = static_cast<uint8_t>(tiles.width());
+  start[5] = static_cast<uint8_t>(tiles.width() >> 8);
+  start[6] = static_cast<uint8_t>(tiles.height());
+  start[7] = static_cast<uint8_t>(tiles.height() >> 8);
+  start[8] = static_cast<uint8_t>(layers);
+  putGroups(start + 9 + cells + sectionLength, groups);
+  return true;
+}
+
+}  // namespace
+
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
                  const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
   using format_detail::holdsTileWithSheet;
@@ -312,9 +407,11 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
+  const int tpr = context.tilesPerRow;
+  if (tpr > 0 && writeTaggedQuickly(tiles, groups, tpr, out)) return true;
+
   // First pass: every tile's limits and the length of each layer's entries.
   const size_t cells = static_cast<size_t>(width) * height;
-  const int tpr = context.tilesPerRow;
   std::vector<size_t> tileCount(layers, 0);
   const MapTile* const records = tiles.records().data();
   const MapTile* rec = records;
@@ -385,13 +482,6 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
-  w.put16(static_cast<int>(groups.size()));
-  for (const MapGroup& g : groups) {
-    w.put32(g.type);
-    w.put16(g.x);
-    w.put16(g.y);
-    w.put16(g.width);
-    w.put16(g.height);
-  }
+  putGroups(w.extend(2 + 12 * groups.size()), groups);
   return true;
 }

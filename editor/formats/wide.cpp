@@ -23,11 +23,30 @@ constexpr int kMaxSize = 65535;
 constexpr int kMaxLayers = 4095;
 constexpr size_t kRecordLength = 6;
 
+// The sheet position of every number from -32768 to 65535 (the common ones), as the reader
+// stores it: column in the low byte, row in the high one, each cut to a byte; 255, 255 without
+// sheets. A big map looks them up instead of dividing.
+constexpr int kTableLow = -32768;
+constexpr uint32_t kTableSize = 65536 + 32768;
+
+uint16_t positionOf(int number, int tpr, const format_detail::SmallDivisor& perRow) {
+  if (tpr <= 0) return 0xFFFF;
+  return static_cast<uint16_t>(static_cast<uint8_t>(perRow.remainder(number)) |
+                               static_cast<uint8_t>(perRow.quotient(number)) << 8);
+}
+
 // Reads the section of a file whose length has been checked. False when a stored number lies
 // outside what a record holds.
 bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* records, int tpr) {
   const format_detail::SmallDivisor perRow(tpr);
   const size_t layerLength = kRecordLength * cells;
+  std::vector<uint16_t> table;
+  if (cells * static_cast<size_t>(layers) >= kTableSize) {
+    table.resize(kTableSize);
+    for (uint32_t i = 0; i < kTableSize; i++)
+      table[i] = positionOf(static_cast<int>(i) + kTableLow, tpr, perRow);
+  }
+  const uint16_t* const lookup = table.empty() ? nullptr : table.data();
   // Every number read, or-ed together after moving the 24-bit range to 0 ... 2^24 - 1: any
   // bit above it means a number out of range. Tested once, after the loop.
   uint32_t outOfRange = 0;
@@ -41,9 +60,14 @@ bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* reco
         const uint32_t shifted = static_cast<uint32_t>(number) + (1u << 23);
         outOfRange |= shifted;
         // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        // So is a number out of range here, as the file is refused after the loop.
-        if (number == UNRESOLVED_TILE || (shifted >> 24) != 0) number = -1;
-        *rec = format_detail::tileOfNumber(number, p[4], p[5] != 0, tpr, perRow);
+        // So is a number out of range here, as the file is refused after the loop. Chosen by
+        // a mask: empty records and tiles are mixed at random.
+        number |= -static_cast<int>((number == UNRESOLVED_TILE) | ((shifted >> 24) != 0));
+        const uint32_t index = static_cast<uint32_t>(number - kTableLow);
+        const uint32_t xy =
+            lookup && index < kTableSize ? lookup[index] : positionOf(number, tpr, perRow);
+        *rec = makeTile(number, p[4], p[5] != 0, static_cast<int>(xy & 0xFF),
+                        static_cast<int>(xy >> 8));
       }
     }
   }

@@ -92,8 +92,9 @@ TEST_P(MapInputsTest, EveryKeptInputLoadsOrShowsItsFormatsMessage) {
       if (loaded) {
         EXPECT_TRUE(ui.boxes().empty());
         if (!cut) {
-          // The sheet arrives after the map, as Reload Tiles brings it.
+          // Saved without sheets, and again once the sheet arrives, as Reload Tiles brings it.
           ASSERT_FALSE(firstSave.empty()) << "opens without sheets only";
+          EXPECT_EQ(map_checks::saveGives(ed(), format.type, dir.path(), firstSave), "");
           map_checks::useSheet(&cuts[0]);
           ed().tilesLoaded();
           EXPECT_EQ(map_checks::saveGives(ed(), format.type, dir.path(), firstSave), "");
