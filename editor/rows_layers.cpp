@@ -64,6 +64,27 @@ void eraseCount(std::vector<int32_t>& counts, int at) {
   if (at >= 0 && at < std::ssize(counts)) counts.erase(counts.begin() + at);
 }
 
+// After line `index` of one axis (a row or a column) was deleted: a group past it moves back
+// one line, a group across it loses one, and a group that loses its last line goes (undo
+// brings it back with the line). `start` and `extent` name the axis: y and height, or x and
+// width.
+void deleteGroupLine(std::vector<MapGroup>& groups, int index, int32_t MapGroup::*start,
+                     int32_t MapGroup::*extent) {
+  for (auto it = groups.begin(); it != groups.end();) {
+    MapGroup& g = *it;
+    if (g.*start > index) {
+      g.*start -= 1;
+    } else if (index < g.*start + g.*extent) {
+      g.*extent -= 1;
+      if (g.*extent == 0) {
+        it = groups.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -114,13 +135,7 @@ void T_Leveleditor::deleteRow(int row) {
   eraseCount(selectedInRow, row);
   resizeScrollpane();
 
-  // A group can shrink to no rows at all; it stays in the list.
-  for (Group& g : groups) {
-    if (g.y > row)
-      g.y--;
-    else if (row < g.y + g.height)
-      g.height--;
-  }
+  deleteGroupLine(groups, row, &Group::y, &Group::height);
   changed = true;
 }
 
@@ -172,12 +187,7 @@ void T_Leveleditor::deleteColumn(int column) {
   update_selection_menu_items(selectedCount,
                               static_cast<long long>(tiles.width()) * tiles.height());
 
-  for (Group& g : groups) {
-    if (g.x > column)
-      g.x--;
-    else if (column < g.x + g.width)
-      g.width--;
-  }
+  deleteGroupLine(groups, column, &Group::x, &Group::width);
   changed = true;
 }
 

@@ -282,7 +282,34 @@ TEST_P(GroupEditTest, GroupFollowsTheGrid) {
 
   (rows ? g.y : g.x) = p.expectStart;
   (rows ? g.height : g.width) = p.expectExtent;
-  EXPECT_EQ(ed().getGroups(), std::vector<MapGroup>{g});
+  // A group left without rows or columns could never be selected or removed: it goes.
+  EXPECT_EQ(ed().getGroups(),
+            p.expectExtent == 0 ? std::vector<MapGroup>{} : std::vector<MapGroup>{g});
+}
+
+// The group that went with its last row or column comes back with undo, in its place in the
+// list; the others shrank or moved and come back as they were.
+TEST_F(RowsLayersTest, UndoBringsBackAGroupThatLostItsLastLine) {
+  const std::vector<MapGroup> groups = {
+      {1, 0, 0, 0, 2, 2}, {2, 0, 3, 1, 1, 1}, {4, 0, 2, 1, 3, 1}, {8, 0, 1, 5, 3, 4}};
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "row 1" : "column 3");
+    Access::groups(ed()) = groups;
+    std::vector<MapGroup> left;
+    if (rows) {
+      ed().deleteRow(1);
+      left = {{1, 0, 0, 0, 2, 1}, {8, 0, 1, 4, 3, 4}};
+    } else {
+      ed().deleteColumn(3);
+      left = {{1, 0, 0, 0, 2, 2}, {4, 0, 2, 1, 2, 1}, {8, 0, 1, 5, 2, 4}};
+    }
+    EXPECT_EQ(ed().getGroups(), left);
+    ed().doUndo();
+    EXPECT_EQ(ed().getGroups(), groups);
+    ed().doRedo();
+    EXPECT_EQ(ed().getGroups(), left);
+    ed().doUndo();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"DeleteItsTopShrinksIt", Edit::DeleteRow, 2, 2, 3, 2, 2},
                       GroupCase{"DeleteItsBottomShrinksIt", Edit::DeleteRow, 4, 2, 3, 2, 2},
                       GroupCase{"DeleteAboveMovesIt", Edit::DeleteRow, 1, 2, 3, 1, 3},
-                      GroupCase{"DeleteOnlyRowLeavesHeight0", Edit::DeleteRow, 7, 7, 1, 7, 0}),
+                      GroupCase{"DeleteItsOnlyRowRemovesIt", Edit::DeleteRow, 7, 7, 1, 7, 0}),
     caseName<GroupCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"DeleteLeftMovesIt", Edit::DeleteColumn, 0, 2, 3, 1, 3},
                       GroupCase{"DeleteInsideShrinksIt", Edit::DeleteColumn, 3, 2, 3, 2, 2},
                       GroupCase{"DeleteRightLeavesIt", Edit::DeleteColumn, 5, 2, 3, 2, 3},
-                      GroupCase{"DeleteOnlyColumnLeavesWidth0", Edit::DeleteColumn, 7, 7, 1, 7,
+                      GroupCase{"DeleteItsOnlyColumnRemovesIt", Edit::DeleteColumn, 7, 7, 1, 7,
                                 0}),
     caseName<GroupCase>);
 
