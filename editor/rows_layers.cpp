@@ -46,6 +46,15 @@ void update_selection_menu_items(int32_t selectedCount, long long cells) {
     enable_select_all_menu_item();
 }
 
+// With one solid flag per cell a copied cell carries it on entry 0, where anchoring reads it:
+// adds the flag of entry `from` to entry `to` in every copied cell.
+void foldBlockSolids(TileBlock& block, int from, int to) {
+  for (int row = 0; row < block.height(); row++)
+    for (int column = 0; column < block.width(); column++)
+      if (block.entryCount(column, row) > 0 && block.entry(column, row, from).solid)
+        block.entry(column, row, to).solid = 1;
+}
+
 // The layer lists are process-wide or may be short of numLayers in a map read without the
 // shell around it: positions past their end append, removals past their end do nothing.
 void insertFlag(std::vector<bool>& flags, size_t at) {
@@ -202,18 +211,27 @@ void T_Leveleditor::insertLayer(int layer) {
   push_undo(true);
 
   const int p = layer < 0 ? numLayers : std::min(layer, numLayers);
-  if (clipboardFull && floatAllLayers && !floatTiles.empty())
-    floatTiles.insertLayer(std::min(p, floatTiles.depth()));
+  const bool allLayersBlock = clipboardFull && floatAllLayers && !floatTiles.empty();
+  if (allLayersBlock) {
+    const int at = std::min(p, floatTiles.depth());
+    floatTiles.insertLayer(at);
+    if (at == 0 && one_solids_layer) foldBlockSolids(floatTiles, 1, 0);
+  }
   tiles.insertLayer(p);
 
-  // The cell marks live on the layer-0 record: a new layer 0 takes them over. The old layer
-  // 0's solid flags stay where they are, on what is now layer 1.
+  // The cell marks live on the layer-0 record: a new layer 0 takes them over. So does the
+  // solid flag where the format has one per cell, which the Solids tool works on layer 0;
+  // solids per layer stay with their layer, the old layer 0's on what is now layer 1.
   if (p == 0 && tiles.layers() > 1) {
     for (int row = 0; row < tiles.height(); row++) {
       for (int column = 0; column < tiles.width(); column++) {
         MapTile* cell = tiles.cell(column, row);
         cell[0].flags = cell[1].flags;
         cell[1].flags = 0;
+        if (one_solids_layer) {
+          cell[0].solid = cell[1].solid;
+          cell[1].solid = 0;
+        }
       }
     }
   }
@@ -248,18 +266,26 @@ void T_Leveleditor::deleteLayer(int layer) {
   if (layer < 0 || layer >= numLayers) return;
   push_undo(true);
 
-  // The cell marks move to the record that becomes layer 0; the solid flags of layer 0 go
-  // with the layer.
-  if (layer == 0) {
+  // The cell marks move to the record that becomes layer 0. Where the format has one solid
+  // flag per cell (a cell is solid when any of its records is) the deleted record's flag
+  // joins that record too, so no cell changes and the Solids tool, which works on layer 0,
+  // still reaches every flag; solids per layer go with their layer.
+  const int newFirst = layer == 0 ? 1 : 0;
+  if (layer == 0 || one_solids_layer) {
     for (int row = 0; row < tiles.height(); row++) {
       for (int column = 0; column < tiles.width(); column++) {
         MapTile* cell = tiles.cell(column, row);
-        cell[1].flags = cell[0].flags;
+        if (layer == 0) cell[1].flags = cell[0].flags;
+        if (one_solids_layer && cell[layer].solid) cell[newFirst].solid = 1;
       }
     }
   }
 
-  if (clipboardFull && floatAllLayers && floatTiles.depth() > layer) floatTiles.eraseLayer(layer);
+  if (clipboardFull && floatAllLayers && floatTiles.depth() > layer) {
+    if (layer == 0 && one_solids_layer && floatTiles.depth() > 1)
+      foldBlockSolids(floatTiles, 0, 1);
+    floatTiles.eraseLayer(layer);
+  }
   tiles.eraseLayer(layer);
 
   eraseFlag(layerVisible, static_cast<size_t>(layer));
