@@ -244,6 +244,7 @@ class T_Leveleditor : public T_Canvas {
   void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
+  void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
 
   // history helpers (history.cpp)
   // Makes room for a new newest entry of `stack` and returns it, reusing the storage of the
