@@ -336,12 +336,9 @@ void T_Leveleditor::keyDown(int keyCode) {
     case ALLEGRO_KEY_R:
       record();
       break;
-    case ALLEGRO_KEY_DELETE: {
-      const bool wasFloating = floating;
-      if (wasFloating) marquee_float_to_selection();
-      delete_marquee(shift, !wasFloating);
+    case ALLEGRO_KEY_DELETE:
+      delete_selection(shift);
       break;
-    }
     case ALLEGRO_KEY_LEFT:
       if (ctrl && cursorValid) insertColumn(cursorX);
       break;

@@ -53,15 +53,6 @@ void setGroupTypeFromMenu() {
   levelEditor->set_group_type(mask);
 }
 
-void deleteSelection(bool allLayers) {
-  if (levelEditor->is_marquee_floating()) {
-    levelEditor->marquee_float_to_selection();
-    levelEditor->delete_marquee(allLayers, false);
-  } else {
-    levelEditor->delete_marquee(allLayers, true);
-  }
-}
-
 std::string loadTilesStart() {
   if (!command_line_tiles_path.empty()) return command_line_tiles_path;
   char* cwd = al_get_current_directory();
@@ -164,8 +155,8 @@ bool run_menu_command(int id) {
     case EDIT_COPY_ALL_ID: editor.copy_cut(ALLEGRO_KEY_C, true); break;
     case EDIT_CUT_ID: editor.copy_cut(ALLEGRO_KEY_X, false); break;
     case EDIT_CUT_ALL_ID: editor.copy_cut(ALLEGRO_KEY_X, true); break;
-    case EDIT_DELETE_ID: deleteSelection(false); break;
-    case EDIT_DELETE_ALL_ID: deleteSelection(true); break;
+    case EDIT_DELETE_ID: editor.delete_selection(false); break;
+    case EDIT_DELETE_ALL_ID: editor.delete_selection(true); break;
     case EDIT_PASTE_ID: editor.paste(); break;
     case LAYER_BEFORE_ID:
       editor.insertLayer(editor.getLayer());

@@ -551,7 +551,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_EQ(tool(), kClear);
 }
 
-TEST_F(InputTest, DeleteKeyTurnsAFloatingBlockIntoTheSelectionInOneStep) {
+TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
   setTool(kMarquee);
@@ -559,12 +559,13 @@ TEST_F(InputTest, DeleteKeyTurnsAFloatingBlockIntoTheSelectionInOneStep) {
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
   ed().paste();
   ASSERT_TRUE(ed().is_marquee_floating());
+  put(1, 1, 0, 3);  // the map under the block no longer holds what the block does
   const size_t steps = ed().undoCount();
   key(ALLEGRO_KEY_DELETE, {ALLEGRO_KEY_LSHIFT});
   EXPECT_EQ(ed().undoCount(), steps + 1);
   EXPECT_FALSE(ed().is_marquee_floating());
-  EXPECT_EQ(number(1, 1, 0), -1);
-  EXPECT_EQ(number(1, 1, 1), -1);
+  EXPECT_EQ(number(1, 1, 0), 3);
+  EXPECT_EQ(number(1, 1, 1), 2);
 
   put(1, 1, 0, 1);
   key(ALLEGRO_KEY_Q);
