@@ -226,6 +226,12 @@ class T_Leveleditor : public T_Canvas {
   void doMacro(int x, int y);
   void setMoverDestLayer(int layer) { moverDestLayer = layer; }
 
+  // Insert Layer Before, Insert Layer After and Delete Layer as the layer count and the
+  // format allow (General::can_add_and_delete_layers). Called wherever either may have
+  // changed without a layer edit: undo, redo, a new map, and by the shell after a load or a
+  // save.
+  void sync_layer_menu_items() const;
+
  private:
   friend struct LevelEditorTestAccess;
 

@@ -303,3 +303,18 @@ void T_Leveleditor::deleteLayer(int layer) {
   enable_layer_after_menu_item();
   changed = true;
 }
+
+void T_Leveleditor::sync_layer_menu_items() const {
+  const bool editable = General::can_add_and_delete_layers;
+  if (editable && numLayers < kMaxLayers) {
+    enable_layer_before_menu_item();
+    enable_layer_after_menu_item();
+  } else {
+    disable_layer_before_menu_item();
+    disable_layer_after_menu_item();
+  }
+  if (editable && numLayers > 1)
+    enable_layer_delete_menu_item();
+  else
+    disable_layer_delete_menu_item();
+}
