@@ -295,6 +295,7 @@ void T_Leveleditor::keyDown(int keyCode) {
       if (ctrl) {
         save(shift);
         setTitle();
+        sync_layer_menu_items();
         if (queue) al_flush_event_queue(queue);
       } else {
         currentTool = kSolids;

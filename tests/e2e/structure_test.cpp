@@ -72,10 +72,14 @@ TEST_F(StructureTest, InsertLayerAfterFromTheMenuGrowsTheLayerList) {
   EXPECT_EQ(layersListed(), 3);
 }
 
+// The insert items are greyed on a map that has 16 layers already; the keys are refused.
 TEST_F(StructureTest, SixteenLayersRefuseAnotherOne) {
   start(16, {});
   ASSERT_TRUE(waitUntil([&] { return pixel(10, 60) == kListBox; }));
-  ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kInsertLayerAfterY));
+  EXPECT_TRUE(
+      waitUntil([&] { return !session.menuEntryEnabled(kLayerMenuX, kInsertLayerAfterY); }));
+  session.move(300, 300);
+  session.key("alt+Down");
   EXPECT_TRUE(session.answerBox("Error", 0, 1));
   EXPECT_TRUE(session.running());
 }
