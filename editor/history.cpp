@@ -274,6 +274,7 @@ void T_Leveleditor::after_restore() {
     disable_select_all_menu_item();
   else
     enable_select_all_menu_item();
+  sync_layer_menu_items();
 }
 
 void T_Leveleditor::push_undo(bool clearRedo) {

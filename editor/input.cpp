@@ -86,15 +86,7 @@ void T_Leveleditor::mouseDown(int x, int y, int, int, int button) {
   }
 
   if (currentTool == kPencil && rightButton) {
-    // Pick the topmost visible tile of the cell into the tile selector; no edit.
-    if (!tiles.contains(cx, cy) || !selector) return;
-    for (int layer = numLayers - 1; layer >= 0; layer--) {
-      const MapTile& t = tiles.at(cx, cy, layer);
-      if (isVisible(layer) && t.number >= 0) {
-        selector->setSelected(t.x, t.y, 1, 1);
-        return;
-      }
-    }
+    pick_tile(cx, cy);
     return;
   }
 
@@ -109,6 +101,27 @@ void T_Leveleditor::mouseDown(int x, int y, int, int, int button) {
   } else {
     placeTile(cx, cy, rightButton);
     editing = true;
+  }
+}
+
+// The topmost tile the view shows in the cell (on a visible layer, of a loaded sheet) becomes
+// the selected tile: the tile selector's rectangle is the sheet position that gives its
+// number back, and the sheet list, the sheet the selector shows and the current sheet
+// become its sheet. No edit.
+void T_Leveleditor::pick_tile(int cx, int cy) {
+  const int perRow = tiles_per_row();
+  if (!tiles.contains(cx, cy) || perRow <= 0) return;
+  const int sheets = static_cast<int>(tileSheets.size());
+  for (int layer = numLayers - 1; layer >= 0; layer--) {
+    const MapTile& t = tiles.at(cx, cy, layer);
+    const int number = t.number;
+    const int sheet = t.sheet;
+    if (!isVisible(layer) || number < 0 || sheet < 0 || sheet >= sheets) continue;
+    if (selector) selector->setSelected(number % perRow, number / perRow, 1, 1);
+    if (sheetCombo) sheetCombo->setSelected(sheet);
+    currentTile = number;
+    currentSheet = sheet;
+    return;
   }
 }
 
@@ -282,6 +295,7 @@ void T_Leveleditor::keyDown(int keyCode) {
       if (ctrl) {
         save(shift);
         setTitle();
+        sync_layer_menu_items();
         if (queue) al_flush_event_queue(queue);
       } else {
         currentTool = kSolids;
@@ -323,12 +337,9 @@ void T_Leveleditor::keyDown(int keyCode) {
     case ALLEGRO_KEY_R:
       record();
       break;
-    case ALLEGRO_KEY_DELETE: {
-      const bool wasFloating = floating;
-      if (wasFloating) marquee_float_to_selection();
-      delete_marquee(shift, !wasFloating);
+    case ALLEGRO_KEY_DELETE:
+      delete_selection(shift);
       break;
-    }
     case ALLEGRO_KEY_LEFT:
       if (ctrl && cursorValid) insertColumn(cursorX);
       break;

@@ -215,6 +215,10 @@ class T_Leveleditor : public T_Canvas {
   void copy_cut(int keyCode, bool allLayers);
   void paste();
   void delete_marquee(bool allLayers, bool pushUndo);
+  // Delete and Delete All (key and menu): a floating block is thrown away, leaving the map
+  // under it as it was (one undo step, which brings the block back); otherwise the selected
+  // cells of the current layer, or of every layer, are cleared.
+  void delete_selection(bool allLayers);
   bool anchor_marquee(bool onlyIfFloating);
   void marquee_float_to_selection();
 
@@ -223,6 +227,12 @@ class T_Leveleditor : public T_Canvas {
   bool getRecording() const { return recording; }
   void doMacro(int x, int y);
   void setMoverDestLayer(int layer) { moverDestLayer = layer; }
+
+  // Insert Layer Before, Insert Layer After and Delete Layer as the layer count and the
+  // format allow (General::can_add_and_delete_layers). Called wherever either may have
+  // changed without a layer edit: undo, redo, a new map, and by the shell after a load or a
+  // save.
+  void sync_layer_menu_items() const;
 
  private:
   friend struct LevelEditorTestAccess;
@@ -246,6 +256,8 @@ class T_Leveleditor : public T_Canvas {
   void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
+  void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
+  void discard_float();                 // selection.cpp: Delete on a floating block
 
   // history helpers (history.cpp)
   // Makes room for a new newest entry of `stack` and returns it, reusing the storage of the

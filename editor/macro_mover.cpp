@@ -106,12 +106,14 @@ void T_Leveleditor::mover_step(int x, int y) {
   if (source.number == -1 || source.sheet == -1) return;
 
   movedCells.push_back(cell);
+  // Straight after V the destination is still the source layer: a move onto its own layer
+  // leaves the tile where it is, and the map unchanged.
+  if (moverDestLayer == moverSourceLayer) return;
   MapTile& dest = tiles.at(x, y, moverDestLayer);
   dest.number = source.number;
   dest.x = source.x;
   dest.y = source.y;
   dest.sheet = source.sheet;
-  // With source == dest this empties the tile just written, as intended: the cell ends empty.
   // Solid flags and the sheet position of the source stay.
   source.number = -1;
   source.sheet = -1;

@@ -51,6 +51,11 @@ void T_Leveleditor::new_level(int width, int height) {
   groups.clear();
   disable_selection_menu_items();
   enable_select_all_menu_item();
+  // A map without a format yet takes layer edits unless every save is bound to the indexed
+  // format, whose layer count is fixed.
+  General::can_add_and_delete_layers =
+      use_filename_based_level_types || command_line_level_type != LEVEL_TYPE_INDEXED;
+  sync_layer_menu_items();
 }
 
 void T_Leveleditor::size(int width, int height) { adoptGrid(TileGrid(width, height, numLayers)); }

@@ -46,6 +46,15 @@ void update_selection_menu_items(int32_t selectedCount, long long cells) {
     enable_select_all_menu_item();
 }
 
+// With one solid flag per cell a copied cell carries it on entry 0, where anchoring reads it:
+// adds the flag of entry `from` to entry `to` in every copied cell.
+void foldBlockSolids(TileBlock& block, int from, int to) {
+  for (int row = 0; row < block.height(); row++)
+    for (int column = 0; column < block.width(); column++)
+      if (block.entryCount(column, row) > 0 && block.entry(column, row, from).solid)
+        block.entry(column, row, to).solid = 1;
+}
+
 // The layer lists are process-wide or may be short of numLayers in a map read without the
 // shell around it: positions past their end append, removals past their end do nothing.
 void insertFlag(std::vector<bool>& flags, size_t at) {
@@ -62,6 +71,27 @@ void insertCount(std::vector<int32_t>& counts, int at) {
 
 void eraseCount(std::vector<int32_t>& counts, int at) {
   if (at >= 0 && at < std::ssize(counts)) counts.erase(counts.begin() + at);
+}
+
+// After line `index` of one axis (a row or a column) was deleted: a group past it moves back
+// one line, a group across it loses one, and a group that loses its last line goes (undo
+// brings it back with the line). `start` and `extent` name the axis: y and height, or x and
+// width.
+void deleteGroupLine(std::vector<MapGroup>& groups, int index, int32_t MapGroup::*start,
+                     int32_t MapGroup::*extent) {
+  for (auto it = groups.begin(); it != groups.end();) {
+    MapGroup& g = *it;
+    if (g.*start > index) {
+      g.*start -= 1;
+    } else if (index < g.*start + g.*extent) {
+      g.*extent -= 1;
+      if (g.*extent == 0) {
+        it = groups.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
 }
 
 }  // namespace
@@ -114,13 +144,7 @@ void T_Leveleditor::deleteRow(int row) {
   eraseCount(selectedInRow, row);
   resizeScrollpane();
 
-  // A group can shrink to no rows at all; it stays in the list.
-  for (Group& g : groups) {
-    if (g.y > row)
-      g.y--;
-    else if (row < g.y + g.height)
-      g.height--;
-  }
+  deleteGroupLine(groups, row, &Group::y, &Group::height);
   changed = true;
 }
 
@@ -172,12 +196,7 @@ void T_Leveleditor::deleteColumn(int column) {
   update_selection_menu_items(selectedCount,
                               static_cast<long long>(tiles.width()) * tiles.height());
 
-  for (Group& g : groups) {
-    if (g.x > column)
-      g.x--;
-    else if (column < g.x + g.width)
-      g.width--;
-  }
+  deleteGroupLine(groups, column, &Group::x, &Group::width);
   changed = true;
 }
 
@@ -192,18 +211,27 @@ void T_Leveleditor::insertLayer(int layer) {
   push_undo(true);
 
   const int p = layer < 0 ? numLayers : std::min(layer, numLayers);
-  if (clipboardFull && floatAllLayers && !floatTiles.empty())
-    floatTiles.insertLayer(std::min(p, floatTiles.depth()));
+  const bool allLayersBlock = clipboardFull && floatAllLayers && !floatTiles.empty();
+  if (allLayersBlock) {
+    const int at = std::min(p, floatTiles.depth());
+    floatTiles.insertLayer(at);
+    if (at == 0 && one_solids_layer) foldBlockSolids(floatTiles, 1, 0);
+  }
   tiles.insertLayer(p);
 
-  // The cell marks live on the layer-0 record: a new layer 0 takes them over. The old layer
-  // 0's solid flags stay where they are, on what is now layer 1.
+  // The cell marks live on the layer-0 record: a new layer 0 takes them over. So does the
+  // solid flag where the format has one per cell, which the Solids tool works on layer 0;
+  // solids per layer stay with their layer, the old layer 0's on what is now layer 1.
   if (p == 0 && tiles.layers() > 1) {
     for (int row = 0; row < tiles.height(); row++) {
       for (int column = 0; column < tiles.width(); column++) {
         MapTile* cell = tiles.cell(column, row);
         cell[0].flags = cell[1].flags;
         cell[1].flags = 0;
+        if (one_solids_layer) {
+          cell[0].solid = cell[1].solid;
+          cell[1].solid = 0;
+        }
       }
     }
   }
@@ -238,18 +266,26 @@ void T_Leveleditor::deleteLayer(int layer) {
   if (layer < 0 || layer >= numLayers) return;
   push_undo(true);
 
-  // The cell marks move to the record that becomes layer 0; the solid flags of layer 0 go
-  // with the layer.
-  if (layer == 0) {
+  // The cell marks move to the record that becomes layer 0. Where the format has one solid
+  // flag per cell (a cell is solid when any of its records is) the deleted record's flag
+  // joins that record too, so no cell changes and the Solids tool, which works on layer 0,
+  // still reaches every flag; solids per layer go with their layer.
+  const int newFirst = layer == 0 ? 1 : 0;
+  if (layer == 0 || one_solids_layer) {
     for (int row = 0; row < tiles.height(); row++) {
       for (int column = 0; column < tiles.width(); column++) {
         MapTile* cell = tiles.cell(column, row);
-        cell[1].flags = cell[0].flags;
+        if (layer == 0) cell[1].flags = cell[0].flags;
+        if (one_solids_layer && cell[layer].solid) cell[newFirst].solid = 1;
       }
     }
   }
 
-  if (clipboardFull && floatAllLayers && floatTiles.depth() > layer) floatTiles.eraseLayer(layer);
+  if (clipboardFull && floatAllLayers && floatTiles.depth() > layer) {
+    if (layer == 0 && one_solids_layer && floatTiles.depth() > 1)
+      foldBlockSolids(floatTiles, 0, 1);
+    floatTiles.eraseLayer(layer);
+  }
   tiles.eraseLayer(layer);
 
   eraseFlag(layerVisible, static_cast<size_t>(layer));
@@ -266,4 +302,19 @@ void T_Leveleditor::deleteLayer(int layer) {
   enable_layer_before_menu_item();
   enable_layer_after_menu_item();
   changed = true;
+}
+
+void T_Leveleditor::sync_layer_menu_items() const {
+  const bool editable = General::can_add_and_delete_layers;
+  if (editable && numLayers < kMaxLayers) {
+    enable_layer_before_menu_item();
+    enable_layer_after_menu_item();
+  } else {
+    disable_layer_before_menu_item();
+    disable_layer_after_menu_item();
+  }
+  if (editable && numLayers > 1)
+    enable_layer_delete_menu_item();
+  else
+    disable_layer_delete_menu_item();
 }

@@ -424,6 +424,24 @@ void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {
   selectNone();
 }
 
+void T_Leveleditor::delete_selection(bool allLayers) {
+  if (floating)
+    discard_float();
+  else
+    delete_marquee(allLayers, true);
+}
+
+// Nothing is written into the map: the block was never part of it. The clipboard keeps its
+// copy, and the cells are left unselected, so that another Delete cannot clear the cells the
+// block covered.
+void T_Leveleditor::discard_float() {
+  push_undo(true);
+  floating = false;
+  floatDragging = false;
+  marqueeMarked = false;
+  selectNone();
+}
+
 bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
   if (onlyIfFloating && !floating) return false;
   push_undo(true);

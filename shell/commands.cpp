@@ -33,6 +33,7 @@ bool mayReplaceMap(const char* question) {
 
 void refreshLayers() {
   setTitle();
+  levelEditor->sync_layer_menu_items();
   draw_solids.assign(static_cast<size_t>(levelEditor->getNumLayers()), true);
   if (layerCombo) {
     layerCombo->setNumItems(levelEditor->getNumLayers());
@@ -51,15 +52,6 @@ void setGroupTypeFromMenu() {
     if (flags >= 0 && (flags & ALLEGRO_MENU_ITEM_CHECKED)) mask |= static_cast<int>(1u << n);
   }
   levelEditor->set_group_type(mask);
-}
-
-void deleteSelection(bool allLayers) {
-  if (levelEditor->is_marquee_floating()) {
-    levelEditor->marquee_float_to_selection();
-    levelEditor->delete_marquee(allLayers, false);
-  } else {
-    levelEditor->delete_marquee(allLayers, true);
-  }
 }
 
 std::string loadTilesStart() {
@@ -138,12 +130,11 @@ bool run_menu_command(int id) {
     case FILE_NEW_ID: new_map(); break;
     case FILE_OPEN_ID: do_open(); break;
     case FILE_SAVE_ID:
-      editor.save(false);
-      setTitle();
-      break;
     case FILE_SAVE_AS_ID:
-      editor.save(true);
+      // A save may have changed the format, and with it whether layers can be added.
+      editor.save(id == FILE_SAVE_AS_ID);
       setTitle();
+      editor.sync_layer_menu_items();
       break;
     case FILE_RELOAD_TILES_ID: reload_tiles(); break;
     case FILE_LOAD_TILES_ID: load_tiles(loadTilesStart()); break;
@@ -164,14 +155,18 @@ bool run_menu_command(int id) {
     case EDIT_COPY_ALL_ID: editor.copy_cut(ALLEGRO_KEY_C, true); break;
     case EDIT_CUT_ID: editor.copy_cut(ALLEGRO_KEY_X, false); break;
     case EDIT_CUT_ALL_ID: editor.copy_cut(ALLEGRO_KEY_X, true); break;
-    case EDIT_DELETE_ID: deleteSelection(false); break;
-    case EDIT_DELETE_ALL_ID: deleteSelection(true); break;
+    case EDIT_DELETE_ID: editor.delete_selection(false); break;
+    case EDIT_DELETE_ALL_ID: editor.delete_selection(true); break;
     case EDIT_PASTE_ID: editor.paste(); break;
+    // The layer items are greyed while the format cannot add or delete layers; a click that
+    // was on its way before they turned grey does nothing either.
     case LAYER_BEFORE_ID:
+      if (!General::can_add_and_delete_layers) break;
       editor.insertLayer(editor.getLayer());
       closeLayerList();
       break;
     case LAYER_AFTER_ID: {
+      if (!General::can_add_and_delete_layers) break;
       int c = editor.getLayer();
       bool last = layerCombo ? layerCombo->getSize() == c + 1 : c + 1 == editor.getNumLayers();
       editor.insertLayer(last ? -1 : c + 1);
@@ -179,6 +174,7 @@ bool run_menu_command(int id) {
       break;
     }
     case LAYER_DELETE_ID:
+      if (!General::can_add_and_delete_layers) break;
       editor.deleteLayer(editor.getLayer());
       closeLayerList();
       break;

@@ -116,7 +116,8 @@ void route_to_input_getter(ALLEGRO_EVENT& event) {
     dummy = levelSizeGetterDummy;
     content = levelSizeGetterContent;
   }
-  if (!dummy) return;
+  // A dialog that has asked to close takes nothing more, its title bar included.
+  if (!dummy || content->isClosing()) return;
   // A press on the panel also reaches the title bar (its close cross).
   if (event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN &&
       vela::determineTopLevelOwner(event.mouse.x, event.mouse.y) == dummy)

@@ -69,11 +69,17 @@ InputGetter::InputGetter(int w, int h) : cursor(0) {
 
 InputGetter::~InputGetter() = default;
 
+void InputGetter::close() {
+  closing = true;
+  pushEvent(0, this);
+}
+
 void InputGetter::handle_event(ALLEGRO_EVENT* event) {
+  if (closing) return;
   if (event->type == ALLEGRO_EVENT_KEY_DOWN) {
     switch (event->keyboard.keycode) {
       case ALLEGRO_KEY_ESCAPE:
-        pushEvent(0, this);
+        close();
         break;
       case ALLEGRO_KEY_ENTER:
       case ALLEGRO_KEY_PAD_ENTER: {
@@ -84,7 +90,7 @@ void InputGetter::handle_event(ALLEGRO_EVENT* event) {
         } else {
           set_values();
         }
-        pushEvent(0, this);
+        close();
         break;
       }
       case ALLEGRO_KEY_TAB:

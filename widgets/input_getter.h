@@ -7,7 +7,8 @@
 // positions given to it are window positions, compared against the getter's absolute
 // position. A getter never deletes itself: when it is done (Escape, Cancel, Enter or OK,
 // valid or not) it posts the shell's user event with itself as the widget, and the shell
-// removes and deletes the dialog.
+// removes and deletes the dialog. From then on it takes no more input: keys already queued
+// behind the one that closed it (a double-tapped Enter) do nothing.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 
@@ -23,13 +24,14 @@ class InputGetter : public vela::VelaWidget {
   // Key-down: Escape closes, Enter or keypad Enter validates (showing the message when the
   // values are refused), applies when accepted and closes either way, Tab switches fields,
   // any other key edits the current field. Mouse-button-down, any button: handle_mouse_down.
-  // Everything else is ignored.
+  // Everything else is ignored, and so is every event once the dialog has asked to close.
   void handle_event(ALLEGRO_EVENT* event);
   // Edits `text` with the key of the key-down `event`: digits (at most three in a field),
   // Left, Right, Backspace, Delete. `cursor` is the insertion position in `text`.
   void handle_key(std::string& text, ALLEGRO_EVENT* event);
 
   int getCursor() const { return cursor; }
+  bool isClosing() const { return closing; }
 
   // Empty when the entered values are acceptable, else the message to show.
   virtual std::string validate() = 0;
@@ -45,6 +47,7 @@ class InputGetter : public vela::VelaWidget {
 
  protected:
   int cursor;
+  bool closing = false;
 
   // Horizontal extents of the OK and Cancel buttons and the left edges of their captions, for
   // a dialog whose left edge is at ax. Right edges are exclusive.
@@ -60,6 +63,8 @@ class InputGetter : public vela::VelaWidget {
   // dialog's top (both inclusive). True when one of them was hit.
   bool pressButtons(ALLEGRO_FONT* f, int px, int py, int ax, int ay, int top, int lastRow);
   void pressKey(int keyCode);
+  // Posts the close request; handle_event takes nothing after it.
+  void close();
   // The single-line field whose right edge is at x + 225 and whose text top is `textTop`
   // below the dialog's top; the cursor is drawn from `cursorTop` to `cursorBottom` when
   // `editing`.

@@ -175,5 +175,25 @@ TEST_F(DialogsTest, QuickReferenceOpensWithCtrlHAndAClickOutsideClosesIt) {
   EXPECT_EQ(cellColour(1, 1), kGreen) << "the closing click painted nothing";
 }
 
+// Enter pressed twice in quick succession on a refused entry: the second press was already
+// on its way while the "Invalid Input" box was open, and must find the dialog closed.
+TEST_F(DialogsTest, DoubleTappedEnterActsOnce) {
+  ASSERT_TRUE(session.chooseMenuEntry(kFileMenuX, kNewEntryY));
+  ASSERT_TRUE(waitForPixel(kDialogX + 121, kMapDialogContentY + 20, kFieldOutline));
+  keys({"BackSpace", "BackSpace"});
+  session.move(900, 650);  // away from where the box opens
+  session.xdotool("key Return Return");
+  ASSERT_TRUE(session.answerBox("Invalid Input", 0, 1)) << "the box stays, or came up again";
+  EXPECT_EQ(session.waitForDialog("Invalid Input", std::chrono::seconds(3)), 0u)
+      << "a second box";
+  EXPECT_TRUE(waitUntil(
+      [&] { return pixel(kDialogX + 121, kMapDialogContentY + 20) != kFieldOutline; }))
+      << "the dialog closed";
+  EXPECT_FALSE(std::filesystem::exists(session.home() / "Tilvane-Screenshot-0000.png"))
+      << "the second Enter reached the map window";
+  EXPECT_EQ(cellColour(0, 0), testTileColour(1, 0)) << "the map is the one loaded";
+  EXPECT_TRUE(session.running());
+}
+
 }  // namespace
 }  // namespace e2e

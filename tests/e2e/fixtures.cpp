@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace e2e {
 
@@ -14,7 +15,7 @@ Rgb testTileColour(int column, int row, int sheet) {
              static_cast<uint8_t>(sheet == 0 ? 140 : 40)};
 }
 
-void writeTestSheet(const std::filesystem::path& folder) {
+void writeTestSheet(const std::filesystem::path& folder, int sheetNumber) {
   al_install_system(ALLEGRO_VERSION_INT, nullptr);
   al_init_image_addon();
   al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
@@ -23,14 +24,14 @@ void writeTestSheet(const std::filesystem::path& folder) {
   al_set_target_bitmap(sheet);
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 8; c++) {
-      Rgb colour = testTileColour(c, r);
+      Rgb colour = testTileColour(c, r, sheetNumber);
       for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++)
           al_put_pixel(c * 16 + x, r * 16 + y, al_map_rgb(colour.r, colour.g, colour.b));
     }
   al_set_target_bitmap(old);
   std::filesystem::create_directories(folder);
-  al_save_bitmap((folder / "tiles0.png").c_str(), sheet);
+  al_save_bitmap((folder / ("tiles" + std::to_string(sheetNumber) + ".png")).c_str(), sheet);
   al_destroy_bitmap(sheet);
 }
 

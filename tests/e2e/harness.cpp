@@ -367,27 +367,36 @@ unsigned long Session::firstMenuWindow() {
   return found.empty() ? 0 : found.front();
 }
 
-bool Session::chooseMenuEntry(int barX, int entryY) {
-  return waitUntil([&] {
-    clickScreen(originX_ + barX, originY_ / 2);
-    unsigned long popup = 0;
-    if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
-      return false;
-    int px, py, pw, ph;
-    geometryOf(*this, popup, &px, &py, &pw, &ph);
-    Image shot = capture();
-    int dark = 0;
-    for (int x = px + 20; x < px + pw / 2 && x < shot.width(); x++) {
-      Rgb c = shot.at(x, py + entryY);
-      if (c.r < 80 && c.g < 80 && c.b < 80) dark++;
-    }
-    if (dark > 0) {
-      clickScreen(px + 40, py + entryY);
-      return true;
-    }
+Session::MenuEntry Session::openMenuEntry(int barX, int entryY, bool clickIfEnabled) {
+  clickScreen(originX_ + barX, originY_ / 2);
+  unsigned long popup = 0;
+  if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
+    return MenuEntry::NotOpened;
+  int px, py, pw, ph;
+  geometryOf(*this, popup, &px, &py, &pw, &ph);
+  Image shot = capture();
+  int dark = 0;
+  for (int x = px + 20; x < px + pw / 2 && x < shot.width(); x++) {
+    Rgb c = shot.at(x, py + entryY);
+    if (c.r < 80 && c.g < 80 && c.b < 80) dark++;
+  }
+  if (dark > 0 && clickIfEnabled) {
+    clickScreen(px + 40, py + entryY);
+  } else {
     key("Escape");
-    return false;
-  });
+    waitUntil([&] { return firstMenuWindow() == 0; }, std::chrono::seconds(3));
+  }
+  return dark > 0 ? MenuEntry::Enabled : MenuEntry::Disabled;
+}
+
+bool Session::chooseMenuEntry(int barX, int entryY) {
+  return waitUntil([&] { return openMenuEntry(barX, entryY, true) == MenuEntry::Enabled; });
+}
+
+bool Session::menuEntryEnabled(int barX, int entryY) {
+  MenuEntry state = MenuEntry::NotOpened;
+  waitUntil([&] { return (state = openMenuEntry(barX, entryY, false)) != MenuEntry::NotOpened; });
+  return state == MenuEntry::Enabled;
 }
 
 bool Session::chooseSubmenuEntry(int barX, int entryY, int subEntryY) {

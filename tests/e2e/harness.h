@@ -116,6 +116,8 @@ class Session {
   // middle lies `entryY` pixels below the menu's top, once that entry is enabled (its caption
   // drawn dark). False when it never became enabled.
   bool chooseMenuEntry(int barX, int entryY);
+  // Whether that entry is enabled now (the menu is opened, read and closed again).
+  bool menuEntryEnabled(int barX, int entryY);
   // The same for an entry of a submenu: `entryY` opens the submenu, `subEntryY` is the entry's
   // middle below the submenu's top.
   bool chooseSubmenuEntry(int barX, int entryY, int subEntryY);
@@ -125,6 +127,10 @@ class Session {
   std::string xdotool(const std::string& args);
 
  private:
+  enum class MenuEntry { NotOpened, Enabled, Disabled };
+  // Opens the menu and reads the entry; clicks it when enabled and asked to, else closes the
+  // menu again.
+  MenuEntry openMenuEntry(int barX, int entryY, bool clickIfEnabled);
   std::vector<unsigned long> menuWindows();
   unsigned long firstMenuWindow();
 

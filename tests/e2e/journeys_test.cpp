@@ -281,7 +281,10 @@ TEST_F(JourneyTest, RowsColumnsLayersScaleDividerAndWindowSize) {
   session.move(cx(1), cy(0));
   session.key("alt+y");
   EXPECT_TRUE(showsSheetTile(1, 1, 3, 0));
-  ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kSecondEntryY));  // Insert Layer After
+  // 16 layers: Insert Layer After is greyed, and its key is refused.
+  EXPECT_TRUE(waitUntil([&] { return !session.menuEntryEnabled(kLayerMenuX, kSecondEntryY); }));
+  session.move(300, 300);
+  session.key("alt+Down");
   ASSERT_TRUE(session.answerBox("Error", 0, 1)) << "16 layers: no more";
   ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kThirdEntryY));   // Delete Layer
   ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kSecondEntryY));  // now there is room

@@ -87,5 +87,22 @@ TEST_F(PaintingTest, LeavingAChangedMapAsksFirst) {
   EXPECT_EQ(session.waitForExit(), 0);
 }
 
+// Two sheets of the same size; the map holds a sheet-1 tile while the tile view shows sheet 0.
+TEST_F(MapWindowTest, RightClickPicksASheetOneTileWithItsSheet) {
+  writeTestSheet(session.home() / "tiles", 1);
+  ASSERT_TRUE(startWithMap(taggedMap(6, 4, 2, {{5, 3, 1, 4, 2, 1}})));
+  ASSERT_TRUE(waitForCell(5, 3, testTileColour(4, 2, 1)));
+  const int sheetX = kSheetX + kCell / 2, sheetY = kViewY + kCell / 2;  // its tile (0, 0)
+  ASSERT_EQ(pixel(sheetX, sheetY), testTileColour(0, 0, 0));
+  pickFromSheet(1, 0);
+  clickCell(5, 3, 3);
+  EXPECT_TRUE(waitUntil([&] { return pixel(sheetX, sheetY) == testTileColour(0, 0, 1); }))
+      << "the tile view shows sheet 1";
+  clickCell(0, 0);
+  EXPECT_TRUE(waitForCell(0, 0, testTileColour(4, 2, 1))) << cellColour(0, 0);
+  clickCell(1, 0);
+  EXPECT_TRUE(waitForCell(1, 0, testTileColour(4, 2, 1))) << cellColour(1, 0);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -81,5 +81,26 @@ TEST_F(SelectionTest, MagicWandThenDelete) {
   EXPECT_EQ(cellColour(0, 0), testTileColour(1, 0));
 }
 
+// A pasted block dragged over other tiles and deleted: the tiles under it were never
+// selected and stay; undo brings the block back.
+TEST_F(SelectionTest, DeleteThrowsAFloatingBlockAwayAndKeepsTheTilesUnderIt) {
+  session.key("q");
+  drag(0, 0, 1, 0);
+  session.key("ctrl+c");
+  session.key("ctrl+v");
+  drag(0, 0, 0, 2);  // over the strip of (3, 1)
+  ASSERT_TRUE(waitForCell(1, 2, testTileColour(2, 0)));
+  session.key("Delete");
+  EXPECT_TRUE(waitForCell(0, 2, testTileColour(3, 1))) << cellColour(0, 2);
+  EXPECT_TRUE(waitForCell(1, 2, testTileColour(3, 1))) << cellColour(1, 2);
+  EXPECT_EQ(cellColour(0, 0), testTileColour(1, 0));
+  session.key("ctrl+s");
+  ASSERT_TRUE(session.answerBox("Saved", 0, 1));
+  EXPECT_EQ(readFile(mapPath()), selectionMap());
+  session.key("ctrl+z");
+  EXPECT_TRUE(waitForCell(0, 2, testTileColour(1, 0))) << "the block floats again";
+  EXPECT_TRUE(waitForCell(1, 2, testTileColour(2, 0)));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kLayerMenuX = 106;
 constexpr int kInsertLayerAfterY = 37;
+constexpr int kDeleteLayerY = 62;
 const Rgb kListBox{0, 216, 255};
 const Rgb kListHover{0, 162, 191};
 const Rgb kArrowHover{0, 39, 255};
@@ -17,6 +18,21 @@ class StructureTest : public MapWindowTest {
  protected:
   void start(int layers, const std::vector<TestTile>& tiles) {
     ASSERT_TRUE(startWithMap(taggedMap(8, 5, layers, tiles)));
+  }
+  // Rows of the open layer list: one per layer and the two arrow rows.
+  int listRows() {
+    int rows = 0;
+    for (int y = 51 + 14; y < 51 + 14 + 28 * 8; y += 28)
+      if (Rgb c = pixel(200, y); c == kListBox || c == kListHover || c == kArrowHover) rows++;
+    return rows;
+  }
+  // Opens the layer list and counts its layers.
+  int layersListed() {
+    waitUntil([&] {
+      session.click(200, 51 + 14);
+      return waitUntil([&] { return listRows() > 1; }, std::chrono::seconds(2));
+    });
+    return listRows() - 2;
   }
 };
 
@@ -53,27 +69,40 @@ TEST_F(StructureTest, InsertLayerAfterFromTheMenuGrowsTheLayerList) {
   start(2, {});
   ASSERT_TRUE(waitUntil([&] { return pixel(10, 60) == kListBox; }));
   ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kInsertLayerAfterY));
-  // Open the layer list: three entries between the two arrow rows.
-  auto listRows = [&] {
-    int rows = 0;
-    for (int y = 51 + 14; y < 51 + 14 + 28 * 8; y += 28)
-      if (Rgb c = pixel(200, y); c == kListBox || c == kListHover || c == kArrowHover) rows++;
-    return rows;
-  };
-  EXPECT_TRUE(waitUntil([&] {
-    session.click(200, 51 + 14);
-    bool open = waitUntil([&] { return listRows() > 1; }, std::chrono::seconds(2));
-    return open;
-  }));
-  EXPECT_EQ(listRows(), 3 + 2) << "three layers and the two arrow rows";
+  EXPECT_EQ(layersListed(), 3);
 }
 
+// The insert items are greyed on a map that has 16 layers already; the keys are refused.
 TEST_F(StructureTest, SixteenLayersRefuseAnotherOne) {
   start(16, {});
   ASSERT_TRUE(waitUntil([&] { return pixel(10, 60) == kListBox; }));
-  ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kInsertLayerAfterY));
+  EXPECT_TRUE(
+      waitUntil([&] { return !session.menuEntryEnabled(kLayerMenuX, kInsertLayerAfterY); }));
+  session.move(300, 300);
+  session.key("alt+Down");
   EXPECT_TRUE(session.answerBox("Error", 0, 1));
   EXPECT_TRUE(session.running());
+}
+
+// Undo and redo put the layer count back, and the Layer menu follows it.
+TEST_F(StructureTest, LayerMenuFollowsUndoAndRedo) {
+  start(2, {{1, 1, 0, 3, 0, 0}});  // on layer 0, which Delete Layer takes
+  ASSERT_TRUE(waitForCell(1, 1, testTileColour(3, 0)));
+  ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kDeleteLayerY));
+  ASSERT_TRUE(waitForCell(1, 1, kGreen));
+  EXPECT_TRUE(waitUntil([&] { return !session.menuEntryEnabled(kLayerMenuX, kDeleteLayerY); }))
+      << "one layer left";
+  session.move(300, 300);
+  session.key("ctrl+z");
+  ASSERT_TRUE(waitForCell(1, 1, testTileColour(3, 0))) << "the layer is back";
+  EXPECT_TRUE(waitUntil([&] { return session.menuEntryEnabled(kLayerMenuX, kDeleteLayerY); }));
+  session.key("ctrl+y");
+  ASSERT_TRUE(waitForCell(1, 1, kGreen));
+  EXPECT_TRUE(waitUntil([&] { return !session.menuEntryEnabled(kLayerMenuX, kDeleteLayerY); }));
+  session.key("ctrl+z");
+  ASSERT_TRUE(waitForCell(1, 1, testTileColour(3, 0)));
+  ASSERT_TRUE(session.chooseMenuEntry(kLayerMenuX, kDeleteLayerY));
+  EXPECT_EQ(layersListed(), 1);
 }
 
 }  // namespace

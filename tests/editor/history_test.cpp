@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -347,6 +348,41 @@ TEST_F(HistoryTest, UndoAndRedoItemsAreEnabledExactlyWhileTheirStackHoldsSteps) 
   expectItems(true, false, "an edit after an undo");
   ed().clear_undoes_redoes();
   expectItems(false, false, "cleared");
+}
+
+// The Layer menu follows each restored layer count, and whether the format allows layer
+// edits at all, through undo and redo.
+TEST_F(HistoryTest, LayerMenuItemsFollowTheRestoredState) {
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool insert, remove;  // Insert Layer Before and After; Delete Layer
+  };
+  auto insertUpTo16 = [&] {
+    while (ed().getNumLayers() < 16) ed().insertLayer(-1);
+  };
+  const std::vector<Step> steps = {
+      {"deleted down to one layer", [&] { ed().deleteLayer(1); }, true, false},
+      {"the deletion undone", [&] { ed().doUndo(); }, true, true},
+      {"and redone", [&] { ed().doRedo(); }, true, false},
+      {"undone again", [&] { ed().doUndo(); }, true, true},
+      {"filled to 16 layers", insertUpTo16, false, true},
+      {"the last insert undone", [&] { ed().doUndo(); }, true, true},
+      {"a format without layer edits, redone",
+       [&] {
+         General::can_add_and_delete_layers = false;
+         ed().doRedo();
+       },
+       false, false},
+      {"and undone", [&] { ed().doUndo(); }, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(enabled(LAYER_BEFORE_ID), step.insert);
+    EXPECT_EQ(enabled(LAYER_AFTER_ID), step.insert);
+    EXPECT_EQ(enabled(LAYER_DELETE_ID), step.remove);
+  }
 }
 
 // The memory budget. Every snapshot of the 8 x 5 map has the same size, measured from the

@@ -336,6 +336,86 @@ TEST_F(InputTest, RightButtonPicksTheTopmostVisibleTile) {
   EXPECT_FALSE(ed().getChanged());
 }
 
+struct PickRow {
+  const char* name;
+  // The records of cell (2, 2) on layers 0 and 1 (number, sheet; x and y as stored).
+  int number0, sheet0, x0, y0;
+  int number1, sheet1, x1, y1;
+  int sheetShown;  // the sheet list's choice before the pick
+  int pickX, pickY, pickSheet;
+};
+
+// Two sheets of 4 x 3 tiles, the sheet list beside the tile selector.
+class PickTest : public InputTest, public ::testing::WithParamInterface<PickRow> {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    addSheet(kPerRow * 16, 3 * 16);
+    blank.reset(3, kPerRow, 2);
+    sheetCombo = &sheets;
+    sheets.addValue("Sheet 0");
+    sheets.addValue("Sheet 1");
+  }
+  void TearDown() override {
+    sheetCombo = nullptr;
+    InputTest::TearDown();
+  }
+  void putRecord(int layer, int number, int sheet, int x, int y) {
+    MapTile& t = grid().at(2, 2, layer);
+    t = emptyTile();
+    t.number = number;
+    t.sheet = sheet;
+    t.x = x;
+    t.y = y;
+  }
+  // What the shell copies into the editor before each event.
+  void beforeEvent() {
+    int sx = 0, sy = 0;
+    selector.getSelected(&sx, &sy, nullptr, nullptr);
+    ed().setTile(kPerRow * sy + sx);
+    ed().setSheet(sheets.getSelected());
+  }
+
+  T_Combobox sheets{7, al_map_rgb(0, 216, 255), al_map_rgb(0, 0, 0), al_map_rgb(0, 162, 191)};
+};
+
+// The pick is the tile the view shows: the topmost visible layer's tile of a loaded sheet.
+// The selector shows the sheet position that gives its number back, the sheet list and the
+// editor's sheet become its sheet, and the pencil then paints that very tile.
+TEST_P(PickTest, RightButtonPicksTheTileWithItsSheet) {
+  const PickRow& row = GetParam();
+  putRecord(0, row.number0, row.sheet0, row.x0, row.y0);
+  putRecord(1, row.number1, row.sheet1, row.x1, row.y1);
+  sheets.setSelected(row.sheetShown);
+  choose(0, 0, 1, 1);
+  beforeEvent();
+
+  press(2, 2, 2);
+  release();
+  int sx, sy, sw, sh;
+  selector.getSelected(&sx, &sy, &sw, &sh);
+  EXPECT_EQ((std::vector<int>{sx, sy, sw, sh}), (std::vector<int>{row.pickX, row.pickY, 1, 1}));
+  EXPECT_EQ(sheets.getSelected(), row.pickSheet);
+  EXPECT_EQ(Access::currentSheet(ed()), row.pickSheet);
+  EXPECT_EQ(ed().undoCount(), 0u);
+
+  beforeEvent();
+  stroke(0, 0);
+  EXPECT_EQ(number(0, 0), row.pickX + kPerRow * row.pickY);
+  EXPECT_EQ(grid().at(0, 0, 0).sheet, row.pickSheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, PickTest,
+    ::testing::Values(
+        PickRow{"SheetOneTileWhileSheetZeroShows", -1, -1, 255, 255, 6, 1, 2, 1, 0, 2, 1, 1},
+        PickRow{"SheetZeroTileWhileSheetOneShows", 9, 0, 1, 2, -1, -1, 255, 255, 1, 1, 2, 0},
+        // Stored at another sheet width: the number decides what is picked and painted.
+        PickRow{"PositionFromTheNumber", 5, 1, 0, 3, -1, -1, 255, 255, 0, 1, 1, 1},
+        // The top tile's sheet is not loaded, so the view shows the one below.
+        PickRow{"UnloadedSheetIsSeenThrough", 6, 1, 2, 1, 3, 7, 3, 0, 0, 2, 1, 1}),
+    [](const ::testing::TestParamInfo<PickRow>& p) { return std::string(p.param.name); });
+
 TEST_F(InputTest, RightPressWithFillFindsTheRegionOnTheVisibleTop) {
   // Layer 1 shows tile 2 over the left half; the current layer 0 is empty everywhere.
   for (int c = 0; c < 3; c++)
@@ -471,7 +551,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_EQ(tool(), kClear);
 }
 
-TEST_F(InputTest, DeleteKeyTurnsAFloatingBlockIntoTheSelectionInOneStep) {
+TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
   setTool(kMarquee);
@@ -479,12 +559,13 @@ TEST_F(InputTest, DeleteKeyTurnsAFloatingBlockIntoTheSelectionInOneStep) {
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
   ed().paste();
   ASSERT_TRUE(ed().is_marquee_floating());
+  put(1, 1, 0, 3);  // the map under the block no longer holds what the block does
   const size_t steps = ed().undoCount();
   key(ALLEGRO_KEY_DELETE, {ALLEGRO_KEY_LSHIFT});
   EXPECT_EQ(ed().undoCount(), steps + 1);
   EXPECT_FALSE(ed().is_marquee_floating());
-  EXPECT_EQ(number(1, 1, 0), -1);
-  EXPECT_EQ(number(1, 1, 1), -1);
+  EXPECT_EQ(number(1, 1, 0), 3);
+  EXPECT_EQ(number(1, 1, 1), 2);
 
   put(1, 1, 0, 1);
   key(ALLEGRO_KEY_Q);

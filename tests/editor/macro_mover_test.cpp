@@ -354,13 +354,29 @@ TEST_F(MacroMoverTest, EmptySourceCellIsNotMarkedAsMoved) {
   EXPECT_EQ(numberAt(6, 6, 0), -1);
 }
 
-TEST_F(MacroMoverTest, MoverOntoItsOwnLayerEmptiesTheCell) {
-  grid().at(2, 2, 1) = tile(3, 0, kSheetColumns);
+// Straight after V the layer chooser still names the source layer.
+TEST_F(MacroMoverTest, MoverOntoItsOwnLayerLeavesTheTilesWhereTheyAre) {
+  grid().at(2, 2, 1) = tile(3, 0, kSheetColumns, true);
+  grid().at(3, 2, 1) = tile(4, 0, kSheetColumns);
   chooseLayer(1);
   key(ALLEGRO_KEY_V);
+  const TileGrid before = grid();
+  const size_t steps = ed().undoCount();
+
+  stroke({{2, 2}, {3, 2}, {4, 2}, {2, 2}});
+  EXPECT_EQ(grid(), before);
+  EXPECT_FALSE(ed().getChanged());
+  EXPECT_EQ(ed().undoCount(), steps + 1);
+  EXPECT_TRUE(movedAt(2, 2, 1));
+  EXPECT_TRUE(movedAt(3, 2, 1));
+  EXPECT_FALSE(movedAt(4, 2, 1)) << "an empty cell is not moved";
+
+  // Another destination chosen afterwards: the layer changed, so the cells move as usual.
+  chooseLayer(2);
   stroke({{2, 2}});
+  EXPECT_EQ(numberAt(2, 2, 2), 3);
   EXPECT_EQ(numberAt(2, 2, 1), -1);
-  EXPECT_EQ(grid().at(2, 2, 1).sheet, -1);
+  EXPECT_TRUE(ed().getChanged());
 }
 
 // Until the shell has handed over a destination the mover writes nothing.

@@ -282,7 +282,34 @@ TEST_P(GroupEditTest, GroupFollowsTheGrid) {
 
   (rows ? g.y : g.x) = p.expectStart;
   (rows ? g.height : g.width) = p.expectExtent;
-  EXPECT_EQ(ed().getGroups(), std::vector<MapGroup>{g});
+  // A group left without rows or columns could never be selected or removed: it goes.
+  EXPECT_EQ(ed().getGroups(),
+            p.expectExtent == 0 ? std::vector<MapGroup>{} : std::vector<MapGroup>{g});
+}
+
+// The group that went with its last row or column comes back with undo, in its place in the
+// list; the others shrank or moved and come back as they were.
+TEST_F(RowsLayersTest, UndoBringsBackAGroupThatLostItsLastLine) {
+  const std::vector<MapGroup> groups = {
+      {1, 0, 0, 0, 2, 2}, {2, 0, 3, 1, 1, 1}, {4, 0, 2, 1, 3, 1}, {8, 0, 1, 5, 3, 4}};
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "row 1" : "column 3");
+    Access::groups(ed()) = groups;
+    std::vector<MapGroup> left;
+    if (rows) {
+      ed().deleteRow(1);
+      left = {{1, 0, 0, 0, 2, 1}, {8, 0, 1, 4, 3, 4}};
+    } else {
+      ed().deleteColumn(3);
+      left = {{1, 0, 0, 0, 2, 2}, {4, 0, 2, 1, 2, 1}, {8, 0, 1, 5, 2, 4}};
+    }
+    EXPECT_EQ(ed().getGroups(), left);
+    ed().doUndo();
+    EXPECT_EQ(ed().getGroups(), groups);
+    ed().doRedo();
+    EXPECT_EQ(ed().getGroups(), left);
+    ed().doUndo();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"DeleteItsTopShrinksIt", Edit::DeleteRow, 2, 2, 3, 2, 2},
                       GroupCase{"DeleteItsBottomShrinksIt", Edit::DeleteRow, 4, 2, 3, 2, 2},
                       GroupCase{"DeleteAboveMovesIt", Edit::DeleteRow, 1, 2, 3, 1, 3},
-                      GroupCase{"DeleteOnlyRowLeavesHeight0", Edit::DeleteRow, 7, 7, 1, 7, 0}),
+                      GroupCase{"DeleteItsOnlyRowRemovesIt", Edit::DeleteRow, 7, 7, 1, 7, 0}),
     caseName<GroupCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"DeleteLeftMovesIt", Edit::DeleteColumn, 0, 2, 3, 1, 3},
                       GroupCase{"DeleteInsideShrinksIt", Edit::DeleteColumn, 3, 2, 3, 2, 2},
                       GroupCase{"DeleteRightLeavesIt", Edit::DeleteColumn, 5, 2, 3, 2, 3},
-                      GroupCase{"DeleteOnlyColumnLeavesWidth0", Edit::DeleteColumn, 7, 7, 1, 7,
+                      GroupCase{"DeleteItsOnlyColumnRemovesIt", Edit::DeleteColumn, 7, 7, 1, 7,
                                 0}),
     caseName<GroupCase>);
 
@@ -387,25 +414,92 @@ INSTANTIATE_TEST_SUITE_P(
                   {true, true, false}, 2}),
     caseName<LayerCase>);
 
-TEST_F(RowsLayersTest, LayerZeroEditsKeepTheMarksButNotLayerZeroSolids) {
-  resizeMap(3, 2, 2);
+// The cells that show as solid: with one solid flag per cell a cell is solid when any of its
+// records is (as the overlay and the writers read it); with solids per layer, those of
+// `layer`.
+std::vector<std::pair<int, int>> solidCells(const TileGrid& g, bool oneSolidsLayer, int layer) {
+  std::vector<std::pair<int, int>> cells;
+  for (int r = 0; r < g.height(); r++)
+    for (int c = 0; c < g.width(); c++) {
+      bool solid = false;
+      for (int k = 0; k < g.layers(); k++)
+        if ((oneSolidsLayer || k == layer) && g.at(c, r, k).solid) solid = true;
+      if (solid) cells.emplace_back(c, r);
+    }
+  return cells;
+}
+
+struct SolidsCase {
+  const char* name;
+  bool oneSolidsLayer;
+};
+
+class LayerZeroSolidsTest : public RowsLayersTest,
+                            public ::testing::WithParamInterface<SolidsCase> {};
+
+// Three layers; cell (2, 1) is selected and solid on layer 0, cell (0, 0) carries a solid flag
+// on layer 1 (with one flag per cell, one left there by a map made before its format was
+// known). Inserting a layer at 0 and deleting layer 0 keep the marks on layer 0. With one
+// solid flag per cell no cell's solid changes, and the flag is on layer 0, where the Solids
+// tool works; with solids per layer each layer's flags go with it.
+TEST_P(LayerZeroSolidsTest, LayerZeroEditsKeepTheMarksAndTheSolidsTheUserSees) {
+  const bool one = GetParam().oneSolidsLayer;
+  one_solids_layer = one;
+  resizeMap(3, 2, 3);
   select(2, 1);
   grid().at(2, 1, 0).solid = 1;
   grid().at(0, 0, 1).solid = 1;
+  const auto layer0 = solidCells(grid(), one, 0);
+  const auto layer1 = solidCells(grid(), one, 1);
 
   ed().insertLayer(0);
   EXPECT_TRUE(selected(2, 1));
   EXPECT_EQ(grid().at(2, 1, 1).flags, 0);
-  EXPECT_EQ(grid().at(2, 1, 0).solid, 0);  // the solids stay with their layer, now layer 1
-  EXPECT_EQ(grid().at(2, 1, 1).solid, 1);
+  EXPECT_EQ(solidCells(grid(), one, 1), layer0) << "old layer 0, now layer 1";
+  EXPECT_EQ(grid().at(2, 1, 0).solid, one ? 1 : 0);
 
   ed().deleteLayer(0);
+  EXPECT_EQ(solidCells(grid(), one, 0), layer0);
   ed().deleteLayer(0);
-  ASSERT_EQ(ed().getNumLayers(), 1);
+  ASSERT_EQ(ed().getNumLayers(), 2);
   EXPECT_TRUE(selected(2, 1));
-  EXPECT_EQ(grid().at(2, 1, 0).solid, 0);  // went with the deleted layer
-  EXPECT_EQ(grid().at(0, 0, 0).solid, 1);  // the old layer 1's own
   EXPECT_EQ(Access::selectedCount(ed()), 1);
+  EXPECT_EQ(solidCells(grid(), one, 0), one ? layer0 : layer1);
+  if (one) {
+    EXPECT_EQ(grid().at(2, 1, 0).solid, 1);
+    EXPECT_EQ(grid().at(0, 0, 0).solid, 1);
+    grid().at(1, 1, 1).solid = 1;
+    const auto shown = solidCells(grid(), one, 0);
+    ed().deleteLayer(1);
+    EXPECT_EQ(solidCells(grid(), one, 0), shown) << "a deleted upper layer's flag stays too";
+    EXPECT_EQ(grid().at(1, 1, 0).solid, 1);
+
+    // The Solids tool reaches the flag that came through the edits.
+    ed().use_tool(2, 2, 1, 0, -1, -1, 0, 0, 1, 1);
+    EXPECT_EQ(solidCells(grid(), one, 0), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, LayerZeroSolidsTest,
+                         ::testing::Values(SolidsCase{"OneSolidFlagPerCell", true},
+                                           SolidsCase{"SolidsPerLayer", false}),
+                         caseName<SolidsCase>);
+
+// An all-layers clipboard block with one solid flag per cell keeps it on entry 0, where
+// anchoring reads it, through the same edits.
+TEST_F(RowsLayersTest, AllLayersBlockKeepsItsSolidsThroughLayerZeroEdits) {
+  one_solids_layer = true;
+  TileBlock& block = Access::floatTiles(ed());
+  block.assign(1, 1, 4);
+  block.setPresent(0, 0, true);
+  block.entry(0, 0, 0).solid = 1;
+  Access::clipboardFull(ed()) = true;
+  Access::floatAllLayers(ed()) = true;
+  ed().insertLayer(0);
+  EXPECT_EQ(block.entry(0, 0, 0).solid, 1);
+  ed().deleteLayer(0);
+  ed().deleteLayer(0);
+  EXPECT_EQ(block.entry(0, 0, 0).solid, 1);
 }
 
 TEST_F(RowsLayersTest, LayerLimitsSwitchTheLayerMenuItems) {

@@ -393,3 +393,75 @@ TEST_F(SelectionTest, MenuItemsFollowTheSelection) {
     EXPECT_EQ(enabled(EDIT_PASTE_ID), step.paste);
   }
 }
+
+struct FloatDeleteRow {
+  const char* name;
+  bool copyAllLayers;
+  bool deleteAllLayers;  // Shift+Delete, Delete (all layers)
+  bool dragged;          // the block was pressed and dragged before the Delete
+};
+
+class FloatDelete : public SelectionTest, public ::testing::WithParamInterface<FloatDeleteRow> {};
+
+// A 2 x 2 block floats over other tiles and solids. Delete throws it away: nothing under it
+// was ever selected, so nothing there changes; one undo step brings the block back floating.
+TEST_P(FloatDelete, ThrowsTheBlockAwayAndLeavesTheMapUnderIt) {
+  const FloatDeleteRow& row = GetParam();
+  one_solids_layer = true;
+  paintAll(0);
+  paintAll(1);
+  for (int c = 8; c < 12; ++c) grid().at(c, 6, 0).solid = 1;
+  drag(2, 2, 3, 3);
+  ed().copy_cut(kCopy, row.copyAllLayers);
+  pane->scrollBy(390, 170);
+  ed().paste();  // centred in the view, at (9, 5)
+  if (row.dragged) {
+    press(9, 5);
+    moveTo(10, 6);
+    release();
+  }
+  int fx = 0, fy = 0;
+  ed().get_marquee_float_xy(&fx, &fy);
+  ASSERT_EQ(fy, row.dragged ? 6 : 5);
+  auto tilesOf = [](const TileGrid& g) {
+    std::vector<std::string> out;
+    for (const MapTile& t : g.records())
+      out.push_back(std::to_string(t.number) + "/" + std::to_string(t.sheet) + "/" +
+                    std::to_string(t.solid));
+    return out;
+  };
+  const auto under = tilesOf(grid());
+  const size_t steps = ed().undoCount();
+
+  ed().delete_selection(row.deleteAllLayers);
+  EXPECT_EQ(tilesOf(grid()), under);
+  EXPECT_FALSE(ed().is_marquee_floating());
+  EXPECT_FALSE(ed().is_marquee_marked());
+  EXPECT_EQ(Access::selectedCount(ed()), 0);
+  EXPECT_EQ(ed().undoCount(), steps + 1);
+  EXPECT_TRUE(Access::clipboardFull(ed())) << "the clipboard keeps its copy";
+  settleMenu();
+  EXPECT_FALSE(enabled(EDIT_DELETE_ID));
+
+  ed().delete_selection(row.deleteAllLayers);  // a second Delete finds nothing to clear
+  EXPECT_EQ(tilesOf(grid()), under);
+  EXPECT_EQ(ed().undoCount(), steps + 1);
+
+  ed().doUndo();
+  EXPECT_TRUE(ed().is_marquee_floating());
+  int ux = 0, uy = 0;
+  ed().get_marquee_float_xy(&ux, &uy);
+  EXPECT_EQ(std::make_pair(ux, uy), std::make_pair(fx, fy));
+  EXPECT_EQ(tilesOf(grid()), under);
+  ed().doRedo();
+  EXPECT_FALSE(ed().is_marquee_floating());
+  EXPECT_EQ(tilesOf(grid()), under);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FloatDelete,
+    ::testing::Values(FloatDeleteRow{"Delete", false, false, false},
+                      FloatDeleteRow{"DeleteAllLayersOfAOneLayerBlock", false, true, false},
+                      FloatDeleteRow{"DeleteAllLayersOfAnAllLayersBlock", true, true, false},
+                      FloatDeleteRow{"DeleteAfterDraggingTheBlock", true, false, true}),
+    [](const ::testing::TestParamInfo<FloatDeleteRow>& param) { return param.param.name; });

@@ -5,6 +5,7 @@
 #include "scripted_ui.h"
 #include "shell/general.h"
 #include "shell/layout.h"
+#include "shell/menu_items.h"
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -93,6 +94,88 @@ TEST_F(CommandsTest, RecentIdPastTheListDoesNothing) {
   recent_files = {"/a.qv2"};
   run_menu_command(RECENT_FIRST_ID + 3);
   EXPECT_TRUE(ui.calls().empty());
+}
+
+// The Layer items in a map whose format cannot add or delete layers (the indexed format
+// keeps a fixed four): greyed, and doing nothing when a click gets through, until a load, a
+// save or a new map makes layer edits possible again.
+class LayerFormatTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    saved = {use_filename_based_level_types, command_line_level_type, my_tile_size,
+             General::can_add_and_delete_layers, one_solids_layer};
+    use_filename_based_level_types = true;
+    my_tile_size = -1;
+    vela::setTestClock(10.0);
+  }
+  void TearDown() override {
+    vela::useRealClock();
+    use_filename_based_level_types = saved.filenameTypes;
+    command_line_level_type = saved.commandLineType;
+    my_tile_size = saved.myTileSize;
+    General::can_add_and_delete_layers = saved.layerEdits;
+    one_solids_layer = saved.oneSolidsLayer;
+    General::tileSize = 16;
+    CommandsTest::TearDown();
+  }
+  // The three items once the queued requests have taken effect.
+  void expectLayerItems(bool insert, bool remove) {
+    vela::advanceTestClock(0.2);
+    apply_menu_item_changes();
+    EXPECT_EQ(ui.flags(LAYER_BEFORE_ID) == 0, insert);
+    EXPECT_EQ(ui.flags(LAYER_AFTER_ID) == 0, insert);
+    EXPECT_EQ(ui.flags(LAYER_DELETE_ID) == 0, remove);
+  }
+  void openRecent(const std::string& path) {
+    recent_files = {path};
+    ui.answerBoxes({1});  // Yes, should the map have changed
+    run_menu_command(RECENT_FIRST_ID);
+  }
+
+  struct {
+    bool filenameTypes;
+    int commandLineType;
+    int myTileSize;
+    bool layerEdits;
+    bool oneSolidsLayer;
+  } saved{};
+  TempDir dir;
+};
+
+TEST_F(LayerFormatTest, LayerItemsFollowWhetherTheFormatCanEditLayers) {
+  const std::string indexed = dir.file("four.area");
+  ASSERT_TRUE(levelEditor->save(indexed, LEVEL_TYPE_UNSET));
+  openRecent(indexed);
+  ASSERT_EQ(levelEditor->get_level_type(), LEVEL_TYPE_INDEXED);
+  expectLayerItems(false, false);
+  ui.clearCalls();
+  for (int id : {LAYER_AFTER_ID, LAYER_BEFORE_ID, LAYER_DELETE_ID}) run_menu_command(id);
+  EXPECT_EQ(levelEditor->getNumLayers(), 4);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_FALSE(levelEditor->getChanged());
+
+  // Saved in another format: layers can be added again.
+  ui.answerDialogs({{dir.file("four.qv2")}});
+  ui.answerBoxes({1});  // Proceed with the format change
+  run_menu_command(FILE_SAVE_AS_ID);
+  ASSERT_EQ(levelEditor->get_level_type(), LEVEL_TYPE_TAGGED);
+  expectLayerItems(true, true);
+  run_menu_command(LAYER_AFTER_ID);
+  EXPECT_EQ(levelEditor->getNumLayers(), 5);
+
+  openRecent(indexed);
+  expectLayerItems(false, false);
+  new_map_real(6, 6);  // a map without a format yet, named when it is saved
+  expectLayerItems(true, true);
+
+  // Every map is indexed when the command line says so, a new one too.
+  use_filename_based_level_types = false;
+  command_line_level_type = LEVEL_TYPE_INDEXED;
+  new_map_real(6, 6);
+  expectLayerItems(false, false);
+  run_menu_command(LAYER_BEFORE_ID);
+  EXPECT_EQ(levelEditor->getNumLayers(), 4);
 }
 
 }  // namespace

@@ -156,6 +156,33 @@ TEST_F(ValueDialogsTest, TheOpenDialogTakesKeysMeantForTheShell) {
   EXPECT_EQ(levelEditor->getWidth(), 20);
 }
 
+// A double-tapped Enter: the second key is in the queue before the dialog's close request,
+// and reaches the dialog, not the shell (whose Enter takes a screenshot).
+TEST_F(ValueDialogsTest, ASecondEnterQueuedBehindTheFirstDoesNothing) {
+  ALLEGRO_EVENT enter = shellKey(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ENTER);
+  new_map();
+  typeInto({ALLEGRO_KEY_BACKSPACE, ALLEGRO_KEY_BACKSPACE});
+  handle_event(enter);
+  handle_event(enter);
+  pump();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "Invalid Input");
+  EXPECT_FALSE(input_getter_open());
+
+  // An accepted size makes the new map once: had the second Enter made another, the map
+  // marked changed here (as by an edit) would have been replaced as well.
+  new_map();
+  typeInto({ALLEGRO_KEY_BACKSPACE, ALLEGRO_KEY_BACKSPACE, ALLEGRO_KEY_7});
+  handle_event(enter);
+  ASSERT_EQ(levelEditor->getWidth(), 7);
+  markChanged();
+  handle_event(enter);
+  pump();
+  EXPECT_TRUE(levelEditor->getChanged());
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_FALSE(input_getter_open());
+}
+
 TEST_F(ValueDialogsTest, APressOutsideThePanelReachesOnlyTheDialog) {
   add_tile_size_getter();
   send(shellPress(100, 60));  // on the layer list

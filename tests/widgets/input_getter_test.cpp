@@ -448,6 +448,82 @@ TEST_F(InputGetterTest, PressesBesideTheFieldsChangeNothing) {
 }
 
 // ---------------------------------------------------------------------------------------
+// After closing
+
+// What reaches a dialog after it has asked to close: a key or press already in the queue
+// behind the one that closed it.
+enum class Then { kEnter, kPadEnter, kEscape, kDigit, kOkPress, kCancelPress };
+
+struct AfterCloseRow {
+  const char* name;
+  int closingKey;  // Enter on the emptied field (refused: "Invalid Input") or Escape
+  Then then;
+};
+
+class AfterClose : public InputGetterTest, public ::testing::WithParamInterface<AfterCloseRow> {
+ protected:
+  // Middle of the OK or Cancel button of a tile size dialog at (100, 50).
+  ALLEGRO_EVENT buttonPress(bool ok) const {
+    const int wOK = widthOf("OK");
+    const int wC = widthOf("Cancel");
+    const int left = 100 + 120 - (wOK + wC + 20) / 2;
+    const int x = ok ? left + wOK / 2 : left + wOK + 20 + wC / 2;
+    return press(x, 50 + kLh + 34, 1);
+  }
+};
+
+TEST_P(AfterClose, TakesNoMoreInput) {
+  const AfterCloseRow& row = GetParam();
+  General::tileSize = 16;
+  TileSizeGetter getter(font, 16);
+  getter.setX(100);
+  getter.setY(50);
+  clearField(getter);
+  keys(getter, {row.closingKey});
+  const size_t boxes = ui.boxes().size();
+  ASSERT_EQ(boxes, row.closingKey == ALLEGRO_KEY_ESCAPE ? 0u : 1u);
+  ASSERT_EQ(closeRequests(), std::vector<void*>{&getter});
+
+  ALLEGRO_EVENT e{};
+  switch (row.then) {
+    case Then::kEnter: e = keyDown(ALLEGRO_KEY_ENTER); break;
+    case Then::kPadEnter: e = keyDown(ALLEGRO_KEY_PAD_ENTER); break;
+    case Then::kEscape: e = keyDown(ALLEGRO_KEY_ESCAPE); break;
+    case Then::kDigit: e = keyDown(ALLEGRO_KEY_5); break;
+    case Then::kOkPress: e = buttonPress(true); break;
+    case Then::kCancelPress: e = buttonPress(false); break;
+  }
+  getter.handle_event(&e);
+  EXPECT_EQ(ui.boxes().size(), boxes);
+  EXPECT_TRUE(closeRequests().empty());
+  EXPECT_EQ(getter.getText(), "");
+  EXPECT_EQ(General::tileSize, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputGetter, AfterClose,
+    ::testing::Values(AfterCloseRow{"enter_twice", ALLEGRO_KEY_ENTER, Then::kEnter},
+                      AfterCloseRow{"enter_then_keypad_enter", ALLEGRO_KEY_ENTER, Then::kPadEnter},
+                      AfterCloseRow{"enter_then_escape", ALLEGRO_KEY_ENTER, Then::kEscape},
+                      AfterCloseRow{"enter_then_ok", ALLEGRO_KEY_ENTER, Then::kOkPress},
+                      AfterCloseRow{"escape_then_digit", ALLEGRO_KEY_ESCAPE, Then::kDigit},
+                      AfterCloseRow{"escape_then_enter", ALLEGRO_KEY_ESCAPE, Then::kEnter},
+                      AfterCloseRow{"escape_then_cancel", ALLEGRO_KEY_ESCAPE, Then::kCancelPress},
+                      AfterCloseRow{"keypad_enter_then_cancel", ALLEGRO_KEY_PAD_ENTER,
+                                    Then::kCancelPress}),
+    RowName());
+
+// An accepted size asks before it is applied; a second Enter must not ask again.
+TEST_F(InputGetterTest, AcceptedValueIsAppliedOnceForADoubleEnter) {
+  General::tileSize = 16;
+  TileSizeGetter getter(font, 16);
+  keys(getter, {ALLEGRO_KEY_BACKSPACE, ALLEGRO_KEY_2, ALLEGRO_KEY_ENTER, ALLEGRO_KEY_ENTER});
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "Warning");
+  EXPECT_EQ(closeRequests(), std::vector<void*>{&getter});
+}
+
+// ---------------------------------------------------------------------------------------
 // Drawing
 
 const std::string kBlue = "0,0,255";
