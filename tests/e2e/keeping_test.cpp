@@ -109,6 +109,23 @@ TEST_F(MapWindowTest, ADeclinedFormatChangeLeavesTheMapAsItWas) {
                       {{1, 1}}));
 }
 
+// The indexed format stores exactly 4 layers: a map whose fifth layer holds a tile is refused,
+// and the map stays as it was, with its own file.
+TEST_F(MapWindowTest, ASaveTheFormatCannotHoldIsRefused) {
+  const std::vector<uint8_t> map = taggedMap(2, 2, 5, {{0, 0, 0, 1, 0, 0}, {1, 1, 4, 2, 0, 0}});
+  ASSERT_TRUE(startWithMap(map, {"-use-filename-based-level-types"}));
+  ASSERT_TRUE(waitForCell(0, 0, testTileColour(1, 0)));
+  session.key("ctrl+shift+s");
+  ASSERT_TRUE(session.chooseFile("Save Area", (session.home() / "map.area").string()));
+  ASSERT_TRUE(session.answerBox("Warning", 1, 2));  // Yes
+  ASSERT_TRUE(session.answerBox("Save Error", 0, 1));
+  EXPECT_FALSE(fs::exists(session.home() / "map.area"));
+  EXPECT_EQ(session.windowTitle(), "Tilvane - map.qv2");
+  session.key("ctrl+s");
+  ASSERT_TRUE(session.answerBox("Saved", 0, 1));
+  EXPECT_EQ(readFile(mapPath()), map);
+}
+
 TEST_F(MapWindowTest, AFileChangedOnDiskIsNotReplacedUnasked) {
   ASSERT_TRUE(startWithMap(farTilesMap()));
   pickFromSheet(2, 1);
