@@ -339,6 +339,14 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
 // Clipboard and floating block
 
 void T_Leveleditor::copy_cut(int keyCode, bool allLayers) {
+  if (floating && keyCode == 24) {
+    // The floating block is the clipboard's block already: a cut takes it out of the view and
+    // leaves the map under it as it was, as Delete does.
+    clipboardFull = true;
+    enable_paste_menu_item();
+    discard_float();
+    return;
+  }
   const bool wasFloating = floating;
   if (floating) marquee_float_to_selection();
   if (!marqueeMarked) return;

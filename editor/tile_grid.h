@@ -2,6 +2,7 @@
 // The map's tile record and the flat grids that hold it.
 #include <bit>
 #include <cstddef>
+#include <type_traits>
 #include <cstdint>
 #include <vector>
 
@@ -44,38 +45,37 @@ constexpr uint64_t tileBits(int number, int sheet, int solid, int x, int y, int 
          static_cast<uint64_t>(static_cast<uint8_t>(y)) << 56;
 }
 
-// The record of such a value, and the value of a record.
+// The record of such a value, and the value of a record. At run time the bytes are copied as
+// they are; in constant expressions, where not every compiler can copy bit-fields, field by
+// field.
 constexpr MapTile tileFromBits(uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little)
     return std::bit_cast<MapTile>(v);
-  } else {
-    MapTile t{};
-    t.number = static_cast<int32_t>(static_cast<uint32_t>(v) << 8) >> 8;
-    t.solid = static_cast<uint32_t>(v >> 24 & 1);
-    t.flags = static_cast<uint32_t>(v >> 25 & 0x7F);
-    t.sheet = static_cast<int16_t>(v >> 32);
-    t.x = static_cast<uint8_t>(v >> 48);
-    t.y = static_cast<uint8_t>(v >> 56);
-    return t;
-  }
+  MapTile t{};
+  t.number = static_cast<int32_t>(static_cast<uint32_t>(v) << 8) >> 8;
+  t.solid = static_cast<uint32_t>(v >> 24 & 1);
+  t.flags = static_cast<uint32_t>(v >> 25 & 0x7F);
+  t.sheet = static_cast<int16_t>(v >> 32);
+  t.x = static_cast<uint8_t>(v >> 48);
+  t.y = static_cast<uint8_t>(v >> 56);
+  return t;
 }
 constexpr uint64_t bitsOf(const MapTile& t) {
-  if constexpr (std::endian::native == std::endian::little)
+  if (!std::is_constant_evaluated() && std::endian::native == std::endian::little)
     return std::bit_cast<uint64_t>(t);
-  else
-    return tileBits(t.number, t.sheet, t.solid, t.x, t.y, t.flags);
+  return tileBits(t.number, t.sheet, t.solid, t.x, t.y, t.flags);
 }
 
 constexpr MapTile makeTile(int number, int sheet, int solid, int x, int y, int flags = 0) {
   return tileFromBits(tileBits(number, sheet, solid, x, y, flags));
 }
-static_assert(makeTile(-777, 300, 1, 7, 254, 3).number == -777 &&
-                  makeTile(-777, 300, 1, 7, 254, 3).sheet == 300 &&
-                  makeTile(-777, 300, 1, 7, 254, 3).solid == 1 &&
-                  makeTile(-777, 300, 1, 7, 254, 3).flags == 3 &&
-                  makeTile(-777, 300, 1, 7, 254, 3).x == 7 &&
-                  makeTile(-777, 300, 1, 7, 254, 3).y == 254,
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ copies bit-fields in constant expressions too: the layout the run-time copy relies on.
+static_assert(std::endian::native != std::endian::little ||
+                  std::bit_cast<uint64_t>(tileFromBits(tileBits(-777, 300, 1, 7, 254, 3))) ==
+                      tileBits(-777, 300, 1, 7, 254, 3),
               "a record's fields are where tileBits puts them");
+#endif
 
 // The empty record: number -1, sheet -1, not solid, x and y 255, no flags.
 constexpr MapTile emptyTile() { return makeTile(-1, -1, 0, 255, 255); }

@@ -300,7 +300,7 @@ TEST_F(SelectionTest, AnchoringABlockOverTheMapEdgeWritesOnlyCellsInside) {
   EXPECT_FALSE(ed().anchor_marquee(true));
 }
 
-TEST_F(SelectionTest, CutOfAFloatingBlockAnchorsItAndPushesOneStep) {
+TEST_F(SelectionTest, CutOfAFloatingBlockTakesItAndLeavesTheMapUnderIt) {
   paintAll(0);
   drag(2, 2, 3, 3);
   ed().copy_cut(kCopy, false);
@@ -313,7 +313,7 @@ TEST_F(SelectionTest, CutOfAFloatingBlockAnchorsItAndPushesOneStep) {
   EXPECT_FALSE(ed().is_marquee_floating());
   EXPECT_TRUE(Access::clipboardFull(ed()));
   for (int r = 5; r < 7; ++r)
-    for (int c = 9; c < 11; ++c) EXPECT_EQ(grid().at(c, r, 0).number, -1);
+    for (int c = 9; c < 11; ++c) EXPECT_EQ(grid().at(c, r, 0).number, c + r * 20);
   EXPECT_EQ(grid().at(2, 2, 0).number, 2 + 2 * 20);  // the source keeps its tiles
   EXPECT_EQ(Access::selectedCount(ed()), 0);
 
@@ -397,14 +397,16 @@ TEST_F(SelectionTest, MenuItemsFollowTheSelection) {
 struct FloatDeleteRow {
   const char* name;
   bool copyAllLayers;
-  bool deleteAllLayers;  // Shift+Delete, Delete (all layers)
+  bool deleteAllLayers;  // Shift+Delete, Delete (all layers); Ctrl+Shift+X for a cut
   bool dragged;          // the block was pressed and dragged before the Delete
+  bool cut = false;      // Ctrl+X instead of Delete: the block stays in the clipboard
 };
 
 class FloatDelete : public SelectionTest, public ::testing::WithParamInterface<FloatDeleteRow> {};
 
-// A 2 x 2 block floats over other tiles and solids. Delete throws it away: nothing under it
-// was ever selected, so nothing there changes; one undo step brings the block back floating.
+// A 2 x 2 block floats over other tiles and solids. Delete throws it away, and Cut takes it
+// into the clipboard: nothing under it was ever selected, so nothing there changes; one undo
+// step brings the block back floating.
 TEST_P(FloatDelete, ThrowsTheBlockAwayAndLeavesTheMapUnderIt) {
   const FloatDeleteRow& row = GetParam();
   one_solids_layer = true;
@@ -432,9 +434,14 @@ TEST_P(FloatDelete, ThrowsTheBlockAwayAndLeavesTheMapUnderIt) {
   };
   const auto under = tilesOf(grid());
   const size_t steps = ed().undoCount();
+  const TileBlock block = Access::floatTiles(ed());
 
-  ed().delete_selection(row.deleteAllLayers);
+  if (row.cut)
+    ed().copy_cut(kCut, row.deleteAllLayers);
+  else
+    ed().delete_selection(row.deleteAllLayers);
   EXPECT_EQ(tilesOf(grid()), under);
+  EXPECT_TRUE(Access::floatTiles(ed()) == block) << "the clipboard holds the block";
   EXPECT_FALSE(ed().is_marquee_floating());
   EXPECT_FALSE(ed().is_marquee_marked());
   EXPECT_EQ(Access::selectedCount(ed()), 0);
@@ -463,5 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FloatDeleteRow{"Delete", false, false, false},
                       FloatDeleteRow{"DeleteAllLayersOfAOneLayerBlock", false, true, false},
                       FloatDeleteRow{"DeleteAllLayersOfAnAllLayersBlock", true, true, false},
-                      FloatDeleteRow{"DeleteAfterDraggingTheBlock", true, false, true}),
+                      FloatDeleteRow{"DeleteAfterDraggingTheBlock", true, false, true},
+                      FloatDeleteRow{"Cut", false, false, false, true},
+                      FloatDeleteRow{"CutAllLayersAfterDragging", true, true, true, true}),
     [](const ::testing::TestParamInfo<FloatDeleteRow>& param) { return param.param.name; });
