@@ -52,7 +52,10 @@ bool T_Leveleditor::load(const std::string& path) {
   const int tileSizeBefore = General::tileSize;
   levelType = get_level_type(path);
   const bool loaded = read_map_file(path);
-  if (General::tileSize != tileSizeBefore) recut_tile_sheets();
+  if (General::tileSize != tileSizeBefore) {
+    recut_tile_sheets();
+    tilesLoaded();
+  }
   return loaded;
 }
 
@@ -183,7 +186,11 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   diskStamp = stampOf(path);
   // The steps on either side of this state now differ from the file.
   mark_history_unsaved();
-  if (General::tileSize != oldTileSize) recut_tile_sheets();
+  if (General::tileSize != oldTileSize) {
+    // Shown at the format's tile size from now on, every tile in its place.
+    recut_tile_sheets();
+    tilesLoaded();
+  }
   showBox("Saved", "", "The map has been saved.", "OK", 0);
   add_to_recent(path, true, false);
   return true;

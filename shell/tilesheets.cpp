@@ -179,5 +179,4 @@ void recut_tile_sheets() {
   if (tileSheets.empty()) return;
   rebuildBlankTable();
   setSelectorScrollSize();
-  if (levelEditor) levelEditor->tilesLoaded();
 }

@@ -19,7 +19,8 @@ std::string selectDir(const std::string& start);
 void get_ss(int* w, int* h);
 
 // Cuts the loaded sheets again after the tile size changed (a map format brought its own): the
-// table of blank tiles, the tile selector's scroll size and the map's tile numbers follow.
+// table of blank tiles and the tile selector's scroll size follow. The map's tile numbers are
+// the editor's to work out again (tilesLoaded).
 void recut_tile_sheets();
 
 // The Reload Tiles and Load Tiles... commands.

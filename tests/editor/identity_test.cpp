@@ -212,6 +212,36 @@ TEST_F(IdentityTest, TilesPastNumber32767ArePaintedAndKept) {
   blank.reset(0, 0, 0);
 }
 
+// The compact format brings its own tile size: the sheets are cut at 12 pixels after the
+// conversion, every tile keeps its position, and the next save writes the same bytes.
+TEST_F(IdentityTest, AConversionThatBringsATileSizeKeepsEveryTileInPlace) {
+  my_tile_size = -1;
+  General::tileSize = 16;
+  addSheet(256, 256);  // 16 tiles per row at 16 pixels, 21 at 12
+  ed().tilesLoaded();
+  grid().at(0, 0, 0) = EditorTest::tile(3 + 2 * 16, 0, 16);
+  grid().at(1, 0, 1) = EditorTest::tile(15 + 9 * 16, 0, 16);
+  ed().setLastSaveName(path("m.qv2"));
+  ASSERT_TRUE(ed().save(false));
+  ed().setLastSaveName(path("m.map"));
+  ui.answerBoxes({1});
+  ASSERT_TRUE(ed().save(false));
+  EXPECT_EQ(General::tileSize, 12);
+  EXPECT_EQ(grid().at(0, 0, 0).number, 3 + 2 * 21);
+  EXPECT_EQ(grid().at(1, 0, 1).number, 15 + 9 * 21);
+  const Bytes compact = readFile(path("m.map"));
+  EXPECT_EQ(Bytes(compact.begin() + 5, compact.begin() + 7), (Bytes{3, 2}));
+  ASSERT_TRUE(ed().save(false));
+  EXPECT_EQ(readFile(path("m.map")), compact);
+  // And back: the tagged file as it was.
+  ed().setLastSaveName(path("m.qv2"));
+  ui.answerBoxes({1});
+  const Bytes tagged = readFile(path("m.qv2"));
+  ASSERT_TRUE(ed().save(false));
+  EXPECT_EQ(General::tileSize, 16);
+  EXPECT_EQ(readFile(path("m.qv2")), tagged);
+}
+
 // A sheet reload keeps every tile at its sheet position, whichever kind of identity it has.
 TEST_F(IdentityTest, SheetReloadKeepsPositionsOfBothKinds) {
   useSheet(64, 16);  // 4 per row
