@@ -47,8 +47,9 @@ bool T_Leveleditor::load(const std::string& path) {
   levelType = get_level_type(path);
 
   FileBytes file;
-  if (!readWholeFile(path, file)) {
-    load_error("Error opening file!", "");
+  ReadFailure failure;
+  if (!readMapFile(path, levelType, General::startLayers, file, failure)) {
+    load_error(failure.heading, failure.text);
     return false;
   }
   MapData map;
