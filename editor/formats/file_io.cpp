@@ -274,8 +274,11 @@ bool readMapFile(const std::string& path, LEVEL_TYPE type, int fixedLayers, File
     return tooLarge(path, limits, gridCounted, need, bound, failure);
 
   const size_t capacity = static_cast<size_t>(planned);
-  file.bytes.reset(new (std::nothrow) uint8_t[std::max<size_t>(capacity, 1)]);
-  if (!file.bytes) return tooLarge(path, limits, gridCounted, need, bound, failure);
+  try {
+    file.bytes = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(capacity, 1));
+  } catch (const std::bad_alloc&) {
+    return tooLarge(path, limits, gridCounted, need, bound, failure);
+  }
   const size_t fromPrefix = std::min(got, capacity);
   std::memcpy(file.bytes.get(), prefix, fromPrefix);
   file.size = fromPrefix + readUpTo(fd, file.bytes.get() + fromPrefix, capacity - fromPrefix);
