@@ -63,8 +63,9 @@ bool T_Leveleditor::read_map_file(const std::string& path) {
   // Taken before the read: a change while reading then counts as a change since.
   const FileStamp stamp = stampOf(path);
   FileBytes file;
-  if (!readWholeFile(path, file)) {
-    load_error("Error opening file!", "");
+  ReadFailure failure;
+  if (!readMapFile(path, levelType, General::startLayers, file, failure)) {
+    load_error(failure.heading, failure.text);
     return false;
   }
   MapData map;
@@ -119,11 +120,8 @@ bool T_Leveleditor::save(bool saveAs) {
     operatingFilename = prevOperatingFilename;
     // A refusal has been explained by its own box already; every other failure, a declined
     // format change included, gets the general one.
-    if (!saveErrorShown) {
-      std::string text = "File could not be saved at this location!";
-      if (!saveFailure.empty()) text += "\n\n" + saveFailure;
-      showBox("Save Error", "Invalid input!", text, nullptr, 0);
-    }
+    if (!saveErrorShown)
+      showBox("Save Error", "Invalid input!", saveFailureText(saveFailure), nullptr, 0);
   }
   return saved;
 }
@@ -179,7 +177,7 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
     saveErrorShown = true;
     return fail();
   }
-  if (!writeFileAtomically(path, bytes.data(), bytes.size())) return fail();
+  if (!writeFileAtomically(path, bytes.data(), bytes.size(), &saveFailure)) return fail();
 
   changed = false;
   diskPath = path;

@@ -161,7 +161,8 @@ size_t deflateBitmap(ALLEGRO_BITMAP* bitmap, bool last, uint8_t* out, size_t cap
   return written;
 }
 
-bool writePng(const std::string& path, ALLEGRO_BITMAP* bitmap) {
+// The PNG file of `bitmap` in `png`; false when it cannot be made.
+bool encodePng(ALLEGRO_BITMAP* bitmap, std::vector<uint8_t>& png) {
   const int width = al_get_bitmap_width(bitmap);
   const int height = al_get_bitmap_height(bitmap);
   std::vector<PngBand> band(1);
@@ -171,8 +172,8 @@ bool writePng(const std::string& path, ALLEGRO_BITMAP* bitmap) {
   if (length == 0) return false;
   band[0].deflated.resize(length);
   band[0].filteredLength = static_cast<uint64_t>(height) * (1 + 4 * static_cast<uint64_t>(width));
-  const std::vector<uint8_t> png = png_assemble(width, height, band);
-  return writeFileAtomically(path, png.data(), png.size());
+  png = png_assemble(width, height, band);
+  return true;
 }
 
 // --- The session ----------------------------------------------------------------------------
@@ -295,8 +296,9 @@ FormatContext formatContext() {
 bool readInput(const std::string& path, MapData& map, LEVEL_TYPE& type) {
   type = levelEditor->get_level_type(path);
   FileBytes file;
-  if (!readWholeFile(path, file)) {
-    tell("Load Error", "Error opening file!", "");
+  ReadFailure failure;
+  if (!readMapFile(path, type, General::startLayers, file, failure)) {
+    tell("Load Error", failure.heading, failure.text);
     return false;
   }
   std::string message;
@@ -307,8 +309,8 @@ bool readInput(const std::string& path, MapData& map, LEVEL_TYPE& type) {
   return true;
 }
 
-void tellSaveFailed() {
-  tell("Save Error", "Invalid input!", "File could not be saved at this location!");
+void tellSaveFailed(const std::string& reason) {
+  tell("Save Error", "Invalid input!", saveFailureText(reason));
 }
 
 // --- TMX --------------------------------------------------------------------------------------
@@ -383,23 +385,28 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
                  dropped);
   }
 
+  // The solid tile's image and the document replace their files together, or neither does.
+  FileReplacement files;
+  std::string reason;
   if (tmx_any_solid(map.tiles)) {
     const std::string solidName = fs::path(out).stem().string() + "-solid.png";
     const std::string solidPath = (fs::path(out).parent_path() / solidName).string();
     tmx.solidImage = solidName;
     ALLEGRO_BITMAP* tile = makeSolidTile(tmx.tileSize);
-    const bool written = tile && writePng(solidPath, tile);
+    std::vector<uint8_t> png;
+    const bool made = tile && encodePng(tile, png);
     if (tile) al_destroy_bitmap(tile);
-    if (!written) {
-      tellSaveFailed();
+    if (!made || !files.add(solidPath, png.data(), png.size(), reason)) {
+      tellSaveFailed(reason);
       return false;
     }
   }
 
   const std::string document = tmx_document(tmx);
-  if (!writeFileAtomically(out, reinterpret_cast<const uint8_t*>(document.data()),
-                           document.size())) {
-    tellSaveFailed();
+  if (!files.add(out, reinterpret_cast<const uint8_t*>(document.data()), document.size(),
+                 reason) ||
+      !files.commit(reason)) {
+    tellSaveFailed(reason);
     return false;
   }
   return true;
@@ -578,8 +585,9 @@ int run_export(int argc, char** argv) {
     tell("Save Error", "The map could not be saved.", refusal);
     return 1;
   }
-  if (!writeFileAtomically(args.out, bytes.data(), bytes.size())) {
-    tellSaveFailed();
+  std::string reason;
+  if (!writeFileAtomically(args.out, bytes.data(), bytes.size(), &reason)) {
+    tellSaveFailed(reason);
     return 1;
   }
   return 0;
@@ -608,8 +616,10 @@ int run_render(int argc, char** argv) {
   layerCombo->setSelected(levelEditor->getLayer());
 
   std::vector<uint8_t> png;
-  if (!renderPng(png) || !writeFileAtomically(args.out, png.data(), png.size())) {
-    tell("Screenshot Error", "The screenshot could not be saved!", "(" + args.out + ")");
+  std::string reason;
+  if (!renderPng(png) || !writeFileAtomically(args.out, png.data(), png.size(), &reason)) {
+    tell("Screenshot Error", "The screenshot could not be saved!",
+         "(" + args.out + ")" + (reason.empty() ? "" : " " + reason));
     return 1;
   }
   return 0;

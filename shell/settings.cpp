@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "editor/formats/file_io.h"
 #include "shell/general.h"
 #include "shell/menu_items.h"
 #include "shell/native_ui.h"
@@ -29,7 +30,21 @@ namespace {
 
 constexpr size_t kMaxRecent = 10;
 constexpr size_t kRecentCaptionLength = 100;
+
+// The ranges a settings value must lie in; a line with a value outside its range is ignored,
+// so the setting keeps its default. The window is never made smaller than its minimum (see
+// create_window) nor larger than a display's largest drawable size; positions are X11's
+// 16-bit coordinates; the tile size and the scale are those the dialog and the Scale menu
+// offer.
+constexpr int kMinPosition = -32768;
+constexpr int kMaxPosition = 32767;
+constexpr int kMinWindowWidth = 960;
+constexpr int kMinWindowHeight = 540;
+constexpr int kMaxWindowEdge = 16384;
+constexpr int kMaxTileSize = 256;
 constexpr int kMaxScale = 10;
+
+bool within(int value, int low, int high) { return value >= low && value <= high; }
 
 bool isFolder(const std::string& path) {
   struct stat st {};
@@ -61,25 +76,25 @@ void applySetting(const std::string& key, const std::string& value,
                   std::map<int, std::string>& recent) {
   int number = std::atoi(value.c_str());
   if (key == "window_x") {
-    window_x = number;
+    if (within(number, kMinPosition, kMaxPosition)) window_x = number;
   } else if (key == "window_y") {
-    window_y = number;
+    if (within(number, kMinPosition, kMaxPosition)) window_y = number;
   } else if (key == "window_w") {
-    window_w = number;
+    if (within(number, kMinWindowWidth, kMaxWindowEdge)) window_w = number;
   } else if (key == "window_h") {
-    window_h = number;
+    if (within(number, kMinWindowHeight, kMaxWindowEdge)) window_h = number;
   } else if (key == "window_maximized") {
     window_maximized = number == 1;
   } else if (key == "tile_size") {
-    my_tile_size = save_tile_size = number;
-    if (number >= 1) General::tileSize = number;
+    // -1: no tile size of the user's, each map format brings its own.
+    if (number == -1 || within(number, 1, kMaxTileSize)) my_tile_size = save_tile_size = number;
+    if (within(number, 1, kMaxTileSize)) General::tileSize = number;
   } else if (key == "last_scale") {
-    // The view divides by the scale, and the Scale menu offers 1x to 10x.
-    last_scale = General::scale = std::clamp(number, 1, kMaxScale);
+    if (within(number, 1, kMaxScale)) last_scale = General::scale = number;
   } else if (key == "tile_path") {
-    tile_load_path = save_tile_load_path = value;
+    if (!value.empty()) tile_load_path = save_tile_load_path = value;
   } else if (key.compare(0, 6, "recent") == 0) {
-    recent[std::atoi(key.c_str() + 6)] = value;
+    if (!value.empty()) recent[std::atoi(key.c_str() + 6)] = value;
   }
 }
 
@@ -127,19 +142,23 @@ void read_settings(const std::string& path) {
 }
 
 void write_settings(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) return;
-  std::fprintf(file, "window_x=%d\n", window_x);
-  std::fprintf(file, "window_y=%d\n", window_y);
-  std::fprintf(file, "window_w=%d\n", window_w);
-  std::fprintf(file, "window_h=%d\n", window_h);
-  std::fprintf(file, "window_maximized=%d\n", window_maximized ? 1 : 0);
-  std::fprintf(file, "tile_size=%d\n", save_tile_size);
-  std::fprintf(file, "last_scale=%d\n", last_scale);
-  std::fprintf(file, "tile_path=%s\n", save_tile_load_path.c_str());
+  std::string text;
+  auto line = [&text](const std::string& key, const std::string& value) {
+    text += key + "=" + value + "\n";
+  };
+  line("window_x", std::to_string(window_x));
+  line("window_y", std::to_string(window_y));
+  line("window_w", std::to_string(window_w));
+  line("window_h", std::to_string(window_h));
+  line("window_maximized", window_maximized ? "1" : "0");
+  line("tile_size", std::to_string(save_tile_size));
+  line("last_scale", std::to_string(last_scale));
+  line("tile_path", save_tile_load_path);
   for (size_t i = 0; i < recent_files.size(); i++)
-    std::fprintf(file, "recent%zu=%s\n", i, recent_files[i].c_str());
-  std::fclose(file);
+    line("recent" + std::to_string(i), recent_files[i]);
+  // Written as the maps are, so that a failed write leaves the old file whole. A failure is
+  // not reported: the program is on its way out.
+  writeFileAtomically(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 CommandLine parse_command_line(int argc, char** argv) {

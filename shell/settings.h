@@ -24,9 +24,11 @@ extern std::vector<std::string> recent_files;
 // until the next call.
 const char* getUserResource(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Applies config.txt at `path`; a file that cannot be opened leaves every setting alone.
+// Applies config.txt at `path`; a file that cannot be opened leaves every setting alone, and so
+// does a line whose value lies outside the range the setting needs.
 void read_settings(const std::string& path);
-// Writes every setting to `path`; a file that cannot be opened is silently skipped.
+// Writes every setting to `path` as the maps are written: the old file is replaced only by a
+// complete new one. A failure is silently skipped.
 void write_settings(const std::string& path);
 
 // What the command line named, as positions in argv (-1 when not given).

@@ -1,6 +1,8 @@
 #include "shell/tilesheets.h"
 
 #include <allegro5/allegro_native_dialog.h>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,6 +84,46 @@ void setSelectorScrollSize() {
   tileScrollpane->setScrollSize(w, h);
 }
 
+// Why `folder` gave no sheet; `unreadSheet` is the first sheet file when there was one.
+TileFolderProblem diagnose(const std::string& folder, const std::string& unreadSheet) {
+  const std::string after = tileSheets.empty() ? "" : " The loaded tile sheets stay.";
+  if (!unreadSheet.empty())
+    return {"Error loading tile sheet!", unreadSheet + " cannot be read." + after};
+  auto unreadable = [&](int error) {
+    return TileFolderProblem{"Error opening tile folder!",
+                             folder + " cannot be read: " + std::strerror(error) + "." + after};
+  };
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return {"Error opening tile folder!", folder + " does not exist." + after};
+    return unreadable(error);
+  }
+  if (!S_ISDIR(st.st_mode))
+    return {"Error opening tile folder!", folder + " is not a folder." + after};
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return unreadable(errno);
+  ::closedir(dir);
+  return {"No tile sheet found!", folder +
+                                      " holds no tile sheet (tiles0.png, tiles1.png, ..., or the "
+                                      "same names ending in .tga)." +
+                                      after};
+}
+
+// Loads the sheets of `folder` for a menu command; when it gives none, a box says why and the
+// sheets stay.
+bool loadForCommand(const std::string& folder) {
+  TileFolderProblem problem;
+  if (!loadTileSheets(folder.c_str(), &problem)) {
+    native::ui().messageBox(display, "Load Error", problem.heading, problem.text, nullptr, 0);
+    vela::clearKeyState();
+    return false;
+  }
+  setSelectorScrollSize();
+  if (sheetCombo) sheetCombo->setSelected(0);
+  return true;
+}
+
 }  // namespace
 
 std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extension) {
@@ -123,29 +165,37 @@ bool tilesSort(ALLEGRO_PATH* a, ALLEGRO_PATH* b) {
   return std::atoi(al_get_path_filename(a) + 5) < std::atoi(al_get_path_filename(b) + 5);
 }
 
-void loadTileSheets(const char* folder) {
+bool loadTileSheets(const char* folder, TileFolderProblem* problem) {
   std::vector<ALLEGRO_PATH*> paths = readSheetNames(folder, ".tga");
   if (paths.empty()) paths = readSheetNames(folder, ".png");
   std::stable_sort(paths.begin(), paths.end(), tilesSort);
 
-  for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
-  tileSheets.clear();
-  if (sheetCombo) sheetCombo->clearValues();
-
-  size_t i = 0;
-  for (; i < paths.size(); i++) {
-    ALLEGRO_BITMAP* sheet = al_load_bitmap(al_path_cstr(paths[i], '/'));
+  std::vector<ALLEGRO_BITMAP*> loaded;
+  for (ALLEGRO_PATH* path : paths) {
+    ALLEGRO_BITMAP* sheet = al_load_bitmap(al_path_cstr(path, '/'));
     if (!sheet) break;
     al_convert_mask_to_alpha(sheet, al_map_rgb(255, 0, 255));
-    tileSheets.push_back(sheet);
-    al_destroy_path(paths[i]);
-    if (sheetCombo) sheetCombo->addValue("Sheet " + std::to_string(tileSheets.size() - 1));
+    loaded.push_back(sheet);
   }
-  for (; i < paths.size(); i++) al_destroy_path(paths[i]);
+  const std::string firstSheet = paths.empty() ? "" : al_path_cstr(paths[0], '/');
+  for (ALLEGRO_PATH* path : paths) al_destroy_path(path);
 
+  const bool any = !loaded.empty();
+  if (!any) {
+    if (problem) *problem = diagnose(folder, firstSheet);
+  } else {
+    for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
+    tileSheets = std::move(loaded);
+    if (sheetCombo) {
+      sheetCombo->clearValues();
+      for (size_t i = 0; i < tileSheets.size(); i++)
+        sheetCombo->addValue("Sheet " + std::to_string(i));
+    }
+  }
+  // Kept sheets are cut again too: the caller may have changed the tile size.
   if (levelEditor) levelEditor->tilesLoaded();
-  if (tileSheets.empty()) return;
-  rebuildBlankTable();
+  if (!tileSheets.empty()) rebuildBlankTable();
+  return any;
 }
 
 std::string selectDir(const std::string& start) {
@@ -162,17 +212,12 @@ void get_ss(int* w, int* h) {
   if (h) *h = std::min(tile_rows(), kMaxSelectorTiles) * scaled;
 }
 
-void reload_tiles() {
-  loadTileSheets(tile_load_path.c_str());
-  setSelectorScrollSize();
-  if (sheetCombo) sheetCombo->setSelected(0);
-}
+void reload_tiles() { loadForCommand(tile_load_path); }
 
 void load_tiles(const std::string& start) {
   std::string folder = selectDir(start);
   if (folder.empty()) return;
-  tile_load_path = save_tile_load_path = folder;
-  reload_tiles();
+  if (loadForCommand(folder)) tile_load_path = save_tile_load_path = folder;
 }
 
 void recut_tile_sheets() {

@@ -1,9 +1,12 @@
 #pragma once
-// Whole-file reads and all-or-nothing file replacement for the map files.
+// Bounded reads of map files and all-or-nothing file replacement.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "editor/tile_grid.h"
 
 // A file's bytes, read in one go.
 struct FileBytes {
@@ -12,14 +15,70 @@ struct FileBytes {
   const uint8_t* data() const { return bytes.get(); }
 };
 
-// False when `path` cannot be opened for reading. A read error after a successful open ends
-// the data where it happened, as a stream reaching its end would.
-bool readWholeFile(const std::string& path, FileBytes& file);
+// Why a map file was not read: the heading and the text of the load's message box.
+struct ReadFailure {
+  std::string heading;
+  std::string text;
+};
 
-// Replaces the regular file at `path` (or creates it) with exactly `size` bytes, or leaves it
-// as it was: the bytes go to a temporary file in the same folder, which is flushed to disk and
-// then renamed over the target. The new file gets the old one's permission bits, or those of a
-// newly created file. A target without any write permission bit is read-only and refused, even
-// for a user whom the system would let write it, and so is a target in a folder without any.
-// False on any failure.
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);
+// The machine's physical memory in bytes; UINT64_MAX when the system does not say.
+uint64_t physicalMemory();
+
+// Reads the map file at `path` for the reader of `type`, no further than that reader can use
+// for the map its header declares (see read_limits.h). Refused before anything past the
+// header is read: a path that is not a regular file (a folder, a pipe, a device, ...) and a
+// file whose load would take more than `memory` bytes (the declared grid's records and the
+// bytes read; 0 stands for physicalMemory()). A file shorter than its header declares is read
+// whole and left to the reader's own message. A file is read as long as it was when it was
+// opened; a read error ends the data where it happened, as a stream reaching its end would.
+bool readMapFile(const std::string& path, LEVEL_TYPE type, int fixedLayers, FileBytes& file,
+                 ReadFailure& failure, uint64_t memory = 0);
+
+// Files that replace their targets all together or not at all. Each one is written to a
+// temporary file in its target's folder and flushed to disk by add(); commit() renames them
+// over their targets, and when a rename fails the targets replaced before it get their old
+// contents back. Temporaries left by an object that is destroyed before commit() are removed.
+//
+// A target keeps its permission bits (a new one gets those of a newly created file) and, where
+// the system allows, its owner. A symbolic link stays in place and the file it leads to is
+// replaced; a link that leads nowhere is refused. A target without any write permission bit is
+// read-only and refused, even for a user whom the system would let write it, and so is a
+// target in a folder without any.
+//
+// Temporary files are named ".tilvane-save-HOST-PID-XXXXXX" after this machine and process.
+// Before it writes one, add() removes the files of that pattern in the folder that belong to
+// this user and were left by a process of this machine that no longer exists (a save that was
+// killed); nothing else is touched.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False, with the reason as a sentence for the user, when the file cannot be written.
+  bool add(const std::string& path, const uint8_t* data, size_t size, std::string& reason);
+  // False, with the reason, when a target could not be replaced; every target is then as it
+  // was, unless restoring one failed as well.
+  bool commit(std::string& reason);
+
+ private:
+  struct Staged {
+    std::string target;  // the file replaced: the path, or the file its link leads to
+    std::string temp;
+    std::string backup;  // a second name for the old file while several are replaced
+    bool existed = false;
+    bool renamed = false;
+  };
+  void restore(size_t count);
+  std::vector<Staged> staged_;
+};
+
+// One file replaced as FileReplacement replaces it. False on any failure, with the reason in
+// `reason` when that is given.
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size,
+                         std::string* reason = nullptr);
+
+// The text of the "Save Error" box after a failed write: the general sentence, then the reason.
+inline constexpr const char* kSaveFailed = "File could not be saved at this location!";
+std::string saveFailureText(const std::string& reason);

@@ -127,13 +127,18 @@ TEST_F(OutputFailure, UnwritableOutputIsLeftUnchanged) {
     EXPECT_EQ(run.status, 1) << out;
     // (The TMX export also says which tiles it leaves out.)
     EXPECT_TRUE(run.err.ends_with(
-        png ? "Screenshot Error: The screenshot could not be saved! (ro.png)\n"
-            : "Save Error: Invalid input! File could not be saved at this location!\n"))
+        png ? "Screenshot Error: The screenshot could not be saved! (ro.png) The file is "
+              "read-only.\n"
+            : "Save Error: Invalid input! File could not be saved at this location! The file is "
+              "read-only.\n"))
         << run.err;
     EXPECT_EQ(readBytes(path(out)), old) << out;
   }
   const RunResult noFolder = tilvane({"--export", "in.qv2", "missing/out.qv2", "-tiles", tilesArg()});
   EXPECT_EQ(noFolder.status, 1);
+  EXPECT_EQ(noFolder.err,
+            "Save Error: Invalid input! File could not be saved at this location! The folder "
+            "missing does not exist.\n");
   EXPECT_FALSE(fs::exists(path("missing")));
 }
 

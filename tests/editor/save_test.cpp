@@ -18,6 +18,10 @@ namespace {
 
 const char* const kSaveErrorBox =
     "Save Error|Invalid input!|File could not be saved at this location!";
+// The box after a write that failed, with its reason.
+std::string saveErrorBox(const std::string& reason) {
+  return std::string(kSaveErrorBox) + " " + reason;
+}
 const char* const kSavedBox = "Saved||The map has been saved.";
 const char* const kWarningBox =
     "Warning|Changing the level type can cause information loss. We recommend backing up this "
@@ -142,6 +146,7 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
   struct Row {
     const char* name;
     fs::path (*prepare)(const fs::path& dir, const Bytes& old);
+    const char* reason;  // after the general sentence; "{folder}" stands for the target's
   };
   const Row rows[] = {
       {"ReadOnlyFile",
@@ -150,12 +155,14 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
          writeFile(target, bytes);
          ::chmod(target.c_str(), 0444);
          return target;
-       }},
+       },
+       "The file is read-only."},
       {"TargetIsAFolder",
        [](const fs::path& dir, const Bytes&) {
          fs::create_directory(dir / "Folder.qv2");
          return dir / "Folder.qv2";
-       }},
+       },
+       "The path is a folder, not a file."},
       // Also for a user whom the system lets write there (root): no write bit, no save.
       {"ReadOnlyFolder",
        [](const fs::path& dir, const Bytes& bytes) {
@@ -164,20 +171,23 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
          writeFile(target, bytes);
          ::chmod((dir / "read-only").c_str(), 0555);
          return target;
-       }},
+       },
+       "The folder {folder} is read-only."},
       // A full disk: the link is followed and the device is no file to replace.
       {"LinkToDevFull",
        [](const fs::path& dir, const Bytes&) {
          fs::create_symlink("/dev/full", dir / "full.qv2");
          return dir / "full.qv2";
-       }},
+       },
+       "The path is a device, not a file."},
       {"LinkToReadOnlyFile",
        [](const fs::path& dir, const Bytes& bytes) {
          writeFile(dir / "kept.qv2", bytes);
          ::chmod((dir / "kept.qv2").c_str(), 0444);
          fs::create_symlink(dir / "kept.qv2", dir / "link.qv2");
          return dir / "link.qv2";
-       }},
+       },
+       "The file is read-only."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -190,7 +200,10 @@ TEST_F(SaveTest, FailedWriteLeavesTheOldFileAsItWas) {
     ed().setLastSaveName(target.string());
     Access::changed(ed()) = true;
     EXPECT_FALSE(ed().save(false));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
+    std::string reason = row.reason;
+    if (size_t at = reason.find("{folder}"); at != std::string::npos)
+      reason.replace(at, 8, folder.string());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{saveErrorBox(reason)});
     EXPECT_TRUE(ed().getChanged());
     if (fs::is_regular_file(target)) {
       EXPECT_EQ(readFile(target.string()), old);
@@ -211,7 +224,7 @@ TEST_F(SaveTest, PathOf5000Characters) {
   ui.clearCalls();
   ed().setLastSaveName(longPath);
   EXPECT_FALSE(ed().save(false));
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{saveErrorBox("The path is too long.")});
   EXPECT_TRUE(recent_files.empty());
 }
 
@@ -236,7 +249,7 @@ TEST_F(SaveTest, WriteErrorPartWayLeavesTheOldFile) {
   sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_FALSE(result);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveErrorBox});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{saveErrorBox("The file is too large for the disk.")});
   EXPECT_EQ(readFile(target), old);
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"big.qv2"});
 }

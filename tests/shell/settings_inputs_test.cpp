@@ -37,6 +37,8 @@ TEST(SettingsInputs, EveryKeptInputIsReadAndWrittenBackInRange) {
     recent_files.clear();
     read_settings(file.string());
     EXPECT_GE(General::tileSize, 1);
+    EXPECT_TRUE(window_w >= 960 && window_w <= 16384) << window_w;
+    EXPECT_TRUE(window_h >= 540 && window_h <= 16384) << window_h;
     EXPECT_TRUE(General::scale >= 1 && General::scale <= 10) << General::scale;
     EXPECT_EQ(last_scale, General::scale);
     EXPECT_LE(recent_files.size(), 10u);

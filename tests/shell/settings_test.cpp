@@ -9,6 +9,7 @@
 #include "scripted_ui.h"
 #include "shell/general.h"
 #include "shell/menu_items.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 namespace {
@@ -110,18 +111,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"MaximizedTwoIsNotMaximized", "window_maximized=2\n", false, 16, -1, 3},
         LineCase{"MaximizedOne", "window_maximized=1\n", true, 16, -1, 3},
-        LineCase{"TileSizeZeroKeptButNotUsed", "tile_size=0\n", true, 16, 0, 3},
-        LineCase{"TileSizeNegative", "tile_size=-5\n", true, 16, -5, 3},
-        LineCase{"TileSizeLargerThanAnySheet", "tile_size=10000\n", true, 10000, 10000, 3},
         LineCase{"AtoiStopsAtGarbage", "tile_size= 12px\n", true, 12, 12, 3},
-        LineCase{"ScaleZeroClampedToOne", "last_scale=0\n", true, 16, -1, 1},
-        LineCase{"ScaleNinetyNineClampedToTen", "last_scale=99\n", true, 16, -1, 10},
         LineCase{"LineWithoutEqualsIgnored", "last_scale\nwindow_maximized 0\n", true, 16, -1, 3},
         LineCase{"KeysAreCaseSensitive", "LAST_SCALE=5\n", true, 16, -1, 3},
         LineCase{"LastLineWithoutBreakApplied", "window_maximized=1\nlast_scale=7", true, 16,
                  -1, 7},
         LineCase{"WindowsLineEnds", "tile_size=8\r\nlast_scale=2\r\n", true, 8, 8, 2}),
     [](const auto& row) { return std::string(row.param.name); });
+
+struct OutOfRangeLine {
+  const char* name;
+  const char* text;
+};
+
+void PrintTo(const OutOfRangeLine& row, std::ostream* out) { *out << row.text; }
+
+class OutOfRangeTest : public SettingsTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
+
+// A value outside the range its setting needs is ignored: every setting keeps its default.
+TEST_P(OutOfRangeTest, EverySettingKeepsItsDefault) {
+  read_settings(writeConfig(GetParam().text));
+  EXPECT_EQ(window_x, -1);
+  EXPECT_EQ(window_y, -1);
+  EXPECT_EQ(window_w, 1280);
+  EXPECT_EQ(window_h, 800);
+  EXPECT_EQ(my_tile_size, -1);
+  EXPECT_EQ(save_tile_size, -1);
+  EXPECT_EQ(General::tileSize, 16);
+  EXPECT_EQ(last_scale, 3);
+  EXPECT_EQ(General::scale, 3);
+  EXPECT_EQ(tile_load_path, ".");
+  EXPECT_EQ(save_tile_load_path, ".");
+  EXPECT_TRUE(recent_files.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OutOfRangeTest,
+    ::testing::Values(OutOfRangeLine{"WindowXBeyondXCoordinates", "window_x=32768\n"},
+                      OutOfRangeLine{"WindowYBeyondXCoordinates", "window_y=-32769\n"},
+                      OutOfRangeLine{"WidthNegative", "window_w=-5\n"},
+                      OutOfRangeLine{"WidthBelowTheWindowsMinimum", "window_w=959\n"},
+                      OutOfRangeLine{"WidthAboveTheLargestDisplay", "window_w=16385\n"},
+                      OutOfRangeLine{"HeightZero", "window_h=0\n"},
+                      OutOfRangeLine{"HeightBelowTheWindowsMinimum", "window_h=539\n"},
+                      OutOfRangeLine{"TileSizeZero", "tile_size=0\n"},
+                      OutOfRangeLine{"TileSizeNegative", "tile_size=-5\n"},
+                      OutOfRangeLine{"TileSizeAboveTheDialogsLargest", "tile_size=257\n"},
+                      OutOfRangeLine{"ScaleZero", "last_scale=0\n"},
+                      OutOfRangeLine{"ScaleAboveTen", "last_scale=99\n"},
+                      OutOfRangeLine{"EmptyTilePath", "tile_path=\n"},
+                      OutOfRangeLine{"EmptyRecentPath", "recent0=\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SettingsTest, ValuesAtTheEndsOfTheirRangesAreTaken) {
+  read_settings(writeConfig(
+      "window_x=-32768\nwindow_y=32767\nwindow_w=960\nwindow_h=16384\ntile_size=256\n"
+      "last_scale=10\n"));
+  EXPECT_EQ(window_x, -32768);
+  EXPECT_EQ(window_y, 32767);
+  EXPECT_EQ(window_w, 960);
+  EXPECT_EQ(window_h, 16384);
+  EXPECT_EQ(my_tile_size, 256);
+  EXPECT_EQ(General::tileSize, 256);
+  EXPECT_EQ(General::scale, 10);
+  read_settings(writeConfig("window_w=16384\nwindow_h=540\ntile_size=1\nlast_scale=1\n"));
+  EXPECT_EQ(window_w, 16384);
+  EXPECT_EQ(window_h, 540);
+  EXPECT_EQ(General::tileSize, 1);
+  EXPECT_EQ(General::scale, 1);
+  read_settings(writeConfig("tile_size=-1\n"));
+  EXPECT_EQ(my_tile_size, -1);
+  EXPECT_EQ(save_tile_size, -1);
+}
 
 TEST_F(SettingsTest, WindowsLineEndsDoNotReachTextValues) {
   read_settings(writeConfig("tile_path=/t\r\nrecent0=/m.qv2\r\n"));
@@ -177,6 +238,25 @@ TEST_F(SettingsTest, WritesEveryLineInOrder) {
 TEST_F(SettingsTest, WriteIntoMissingFolderDoesNothing) {
   write_settings(dir.file("missing/config.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing/config.txt")));
+}
+
+// The settings file is replaced only by a complete one: on a full disk the old file stays
+// whole, and no temporary file is left beside it.
+TEST_F(SettingsTest, FullDiskLeavesTheOldFileWhole) {
+  const std::string old = "window_w=1000\nwindow_h=700\nlast_scale=4\n";
+  recent_files = {std::string(20000, 'r')};
+  const std::optional<std::string> result = runOnSmallDisk(dir.path(), 16 * 1024, [&] {
+    const std::string path = writeConfig(old);
+    fillDisk(dir.path());
+    write_settings(path);
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names += entry.path().filename().string() + " ";
+    return readFile(path) + "|" + names;
+  });
+  if (!result) GTEST_SKIP() << "this system allows no private mounts";
+  EXPECT_TRUE(*result == old + "|config.txt filler " || *result == old + "|filler config.txt ")
+      << *result;
 }
 
 TEST_F(SettingsTest, CommandLineTileSizeWinsButIsNotWrittenBack) {

@@ -155,4 +155,101 @@ TEST_F(TileSheetsTest, CancelledFolderChooserKeepsEverything) {
   EXPECT_EQ(tileSheets[0], before);
 }
 
+TEST_F(TileSheetsTest, ChosenFolderReplacesTheSheetsAndBecomesTheTileFolder) {
+  std::filesystem::create_directory(dir.path() / "chosen");
+  writeSheet("chosen/tiles0.png", 32, 32, al_map_rgb(40, 0, 0));
+  writeSheet("chosen/tiles1.png", 32, 32, al_map_rgb(50, 0, 0));
+  tile_load_path = save_tile_load_path = "/before";
+  ui.answerDialogs({{dir.file("chosen")}});
+  load_tiles("/start");
+  EXPECT_TRUE(ui.boxes().empty());
+  ASSERT_EQ(tileSheets.size(), 2u);
+  EXPECT_EQ(red(1), 50);
+  EXPECT_EQ(tile_load_path, dir.file("chosen"));
+  EXPECT_EQ(save_tile_load_path, dir.file("chosen"));
+}
+
+struct RefusedFolder {
+  const char* name;
+  // Makes the folder the chooser returns (inside `dir`); the box's heading and its text
+  // before " The loaded tile sheets stay."
+  std::string (*prepare)(const std::string& dir);
+  const char* heading;
+  std::string (*text)(const std::string& folder);
+};
+void PrintTo(const RefusedFolder& row, std::ostream* out) { *out << row.name; }
+
+const RefusedFolder kRefusedFolders[] = {
+    {"Missing", [](const std::string& dir) { return dir + "/missing"; },
+     "Error opening tile folder!", [](const std::string& f) { return f + " does not exist."; }},
+    {"AFile",
+     [](const std::string& dir) {
+       std::ofstream(dir + "/tiles.txt") << "not a folder";
+       return dir + "/tiles.txt";
+     },
+     "Error opening tile folder!", [](const std::string& f) { return f + " is not a folder."; }},
+    {"WithoutSheets",
+     [](const std::string& dir) {
+       std::filesystem::create_directory(dir + "/empty");
+       std::ofstream(dir + "/empty/Tiles0.png") << "not a sheet by its name";
+       return dir + "/empty";
+     },
+     "No tile sheet found!",
+     [](const std::string& f) {
+       return f + " holds no tile sheet (tiles0.png, tiles1.png, ..., or the same names ending "
+                  "in .tga).";
+     }},
+    {"FirstSheetUnreadable",
+     [](const std::string& dir) {
+       std::filesystem::create_directory(dir + "/broken");
+       std::ofstream(dir + "/broken/tiles0.png") << "corrupt";
+       return dir + "/broken";
+     },
+     "Error loading tile sheet!",
+     [](const std::string& f) { return f + "/tiles0.png cannot be read."; }},
+};
+
+class RefusedFolderTest : public TileSheetsTest,
+                          public ::testing::WithParamInterface<RefusedFolder> {};
+
+// A folder that gives no sheet is refused with a box; the sheets, the sheet list and the tile
+// folder stay.
+TEST_P(RefusedFolderTest, LoadTilesKeepsTheSheetsAndSaysWhy) {
+  const RefusedFolder& row = GetParam();
+  writeSheet("tiles0.png", 32, 32, al_map_rgb(10, 0, 0));
+  loadTileSheets(dir.path().c_str());
+  tile_load_path = save_tile_load_path = dir.path().string();
+  const std::vector<ALLEGRO_BITMAP*> before = tileSheets;
+  const std::string folder = row.prepare(dir.path().string());
+  ui.answerDialogs({{folder}});
+  load_tiles("/start");
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  const UiCall box = ui.boxes()[0];
+  EXPECT_EQ(box.title, "Load Error");
+  EXPECT_EQ(box.heading, row.heading);
+  EXPECT_EQ(box.text, row.text(folder) + " The loaded tile sheets stay.");
+  EXPECT_EQ(tileSheets, before);
+  EXPECT_EQ(sheetCombo->getValues(), std::vector<std::string>{"Sheet 0"});
+  EXPECT_EQ(tile_load_path, dir.path().string());
+  EXPECT_EQ(save_tile_load_path, dir.path().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RefusedFolderTest, ::testing::ValuesIn(kRefusedFolders),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Reload Tiles after the tile folder lost its sheets: the loaded ones stay.
+TEST_F(TileSheetsTest, ReloadOfAFolderThatLostItsSheetsKeepsThem) {
+  std::filesystem::create_directory(dir.path() / "tiles");
+  writeSheet("tiles/tiles0.png", 32, 32, al_map_rgb(10, 0, 0));
+  tile_load_path = dir.file("tiles");
+  reload_tiles();
+  ASSERT_EQ(tileSheets.size(), 1u);
+  std::filesystem::remove_all(dir.path() / "tiles");
+  reload_tiles();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, dir.file("tiles") + " does not exist. The loaded tile sheets stay.");
+  ASSERT_EQ(tileSheets.size(), 1u);
+  EXPECT_EQ(red(0), 10);
+}
+
 }  // namespace
