@@ -23,16 +23,51 @@ constexpr int kMaxSize = 65535;
 constexpr int kMaxLayers = 4095;
 constexpr size_t kRecordLength = 6;
 
-// The sheet position of every number from -32768 to 65535 (the common ones), as the reader
-// stores it: column in the low byte, row in the high one, each cut to a byte; 255, 255 without
-// sheets. A big map looks them up instead of dividing.
-constexpr int kTableLow = -32768;
-constexpr uint32_t kTableSize = 65536 + 32768;
-
+// The sheet position of a number as the reader stores it: column in the low byte, row in the
+// high one, each cut to a byte; 255, 255 without sheets.
 uint16_t positionOf(int number, int tpr, const format_detail::SmallDivisor& perRow) {
   if (tpr <= 0) return 0xFFFF;
   return static_cast<uint16_t>(static_cast<uint8_t>(perRow.remainder(number)) |
                                static_cast<uint8_t>(perRow.quotient(number)) << 8);
+}
+
+// A big map looks the positions of the numbers -1 to 65534, the common ones, up in a table
+// (at number + 1) instead of dividing.
+constexpr uint32_t kTableSize = 65536;
+
+// Reads `count` records of one layer from p into rec, rec + layers, ... the quick way: every
+// number lies in the table. False when one does not (a number past it, or below -1, which
+// takes in the marker value and the numbers out of range); the layer is then to be read the
+// careful way.
+bool readLayerQuickly(const uint8_t* p, MapTile* rec, int layers, size_t count,
+                      const uint16_t* table) {
+  uint32_t outside = 0;
+  for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
+    const int number = loadLE32(p);
+    const uint32_t index = static_cast<uint32_t>(number + 1);
+    outside |= index;
+    const uint32_t xy = table[index & (kTableSize - 1)];
+    *rec = makeTile(number, p[4], p[5] != 0, static_cast<int>(xy & 0xFF),
+                    static_cast<int>(xy >> 8));
+  }
+  return (outside >> 16) == 0;
+}
+
+// The careful way: the numbers are or-ed into `outOfRange` after moving the 24-bit range to
+// 0 ... 2^24 - 1, so that any bit above it means a number out of range.
+void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count, int tpr,
+                        const format_detail::SmallDivisor& perRow, uint32_t& outOfRange) {
+  for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
+    int number = loadLE32(p);
+    const uint32_t shifted = static_cast<uint32_t>(number) + (1u << 23);
+    outOfRange |= shifted;
+    // The marker value is reserved for tiles read without sheets; stored, it is no tile. So is
+    // a number out of range here, as the file is refused afterwards.
+    if (number == UNRESOLVED_TILE || (shifted >> 24) != 0) number = -1;
+    const uint32_t xy = positionOf(number, tpr, perRow);
+    *rec = makeTile(number, p[4], p[5] != 0, static_cast<int>(xy & 0xFF),
+                    static_cast<int>(xy >> 8));
+  }
 }
 
 // Reads the section of a file whose length has been checked. False when a stored number lies
@@ -44,31 +79,16 @@ bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* reco
   if (cells * static_cast<size_t>(layers) >= kTableSize) {
     table.resize(kTableSize);
     for (uint32_t i = 0; i < kTableSize; i++)
-      table[i] = positionOf(static_cast<int>(i) + kTableLow, tpr, perRow);
+      table[i] = positionOf(static_cast<int>(i) - 1, tpr, perRow);
   }
-  const uint16_t* const lookup = table.empty() ? nullptr : table.data();
-  // Every number read, or-ed together after moving the 24-bit range to 0 ... 2^24 - 1: any
-  // bit above it means a number out of range. Tested once, after the loop.
   uint32_t outOfRange = 0;
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
       const uint8_t* p = section + k * layerLength + kRecordLength * first;
       MapTile* rec = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
-        int number = loadLE32(p);
-        const uint32_t shifted = static_cast<uint32_t>(number) + (1u << 23);
-        outOfRange |= shifted;
-        // The marker value is reserved for tiles read without sheets; stored, it is no tile.
-        // So is a number out of range here, as the file is refused after the loop. Chosen by
-        // a mask: empty records and tiles are mixed at random.
-        number |= -static_cast<int>((number == UNRESOLVED_TILE) | ((shifted >> 24) != 0));
-        const uint32_t index = static_cast<uint32_t>(number - kTableLow);
-        const uint32_t xy =
-            lookup && index < kTableSize ? lookup[index] : positionOf(number, tpr, perRow);
-        *rec = makeTile(number, p[4], p[5] != 0, static_cast<int>(xy & 0xFF),
-                        static_cast<int>(xy >> 8));
-      }
+      if (table.empty() || !readLayerQuickly(p, rec, layers, count, table.data()))
+        readLayerCarefully(p, rec, layers, count, tpr, perRow, outOfRange);
     }
   }
   return (outOfRange >> 24) == 0;
