@@ -215,14 +215,12 @@ bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& o
       const MapTile* rec = records + first * layers + k;
       const uint32_t rowLimit = k == 0 ? 127 : 255;
       for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
-        const int number = rec->number;
-        const uint32_t x = rec->x;
-        const uint32_t y = rec->y;
-        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (rec->sheet >= 0));
+        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
+        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
         careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
                             static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit))) |
                    static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        anySolid[i] |= rec->solid;
+        anySolid[i] |= solid;
         // An empty record is x 255, y 0.
         uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
         if (k == 0) bytes |= (anySolid[i] != 0) << 15;

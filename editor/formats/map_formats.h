@@ -144,6 +144,22 @@ inline MapTile tileOfNumber(int number, int sheet, int solid, int tilesPerRow,
   return makeTile(number, sheet, solid, perRow.remainder(number), perRow.quotient(number));
 }
 
+// A record's fields, read from its 64-bit value at once (the writers' quick ways read every
+// record of the map).
+struct RecordFields {
+  int number;
+  int sheet;
+  uint32_t solid;
+  uint32_t x;
+  uint32_t y;
+};
+inline RecordFields fieldsOf(const MapTile& t) {
+  const uint64_t v = bitsOf(t);
+  return RecordFields{static_cast<int32_t>(static_cast<uint32_t>(v) << 8) >> 8,
+                      static_cast<int16_t>(v >> 32), static_cast<uint32_t>(v >> 24) & 1,
+                      static_cast<uint8_t>(v >> 48), static_cast<uint32_t>(v >> 56)};
+}
+
 // A record counts as a tile for the formats that also test the sheet (tagged, compact).
 inline bool holdsTileWithSheet(const MapTile& t) {
   // Bitwise operators: evaluated without branches in the writers' loops.

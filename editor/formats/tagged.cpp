@@ -340,15 +340,12 @@ bool writeTaggedQuickly(const TileGrid& tiles, const std::vector<MapGroup>& grou
       uint8_t* p = cursor[k];
       const MapTile* rec = records + first * layers + k;
       for (size_t i = 0; i < count; i++, rec += layers) {
-        const int number = rec->number;
-        const int sheet = rec->sheet;
-        const uint32_t x = rec->x;
-        const uint32_t y = rec->y;
+        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
         const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
         careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
                             static_cast<uint32_t>(sheet > 255))) |
                    static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        anySolid[i] |= rec->solid;
+        anySolid[i] |= solid;
         const uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
         storeLE32(p, static_cast<int32_t>(entry));
         p += 1 + (tile & 3);
