@@ -8,9 +8,10 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: tilvane [options]\n"
+    "Usage: tilvane [options] [FILE]\n"
     "\n"
-    "Options (the scan stops at the first argument without a leading '-'):\n"
+    "Options (the scan stops at the first argument without a leading '-', which names\n"
+    "a map to open as -load FILE would):\n"
     "  -tiles DIR        load the tile sheets from DIR for this run\n"
     "  -tile_size N      tile edge in pixels for this run\n"
     "  -load FILE        open FILE at start-up (Save writes to FILE)\n"

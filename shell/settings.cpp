@@ -193,6 +193,9 @@ CommandLine parse_command_line(int argc, char** argv) {
     // Any other argument beginning with "-" is skipped.
     i++;
   }
+  // The argument the scan stopped at, when it is not an option, is a map to open, as a file
+  // manager passes it: later than any "-load", so it wins.
+  if (i < argc && argv[i][0] != '-') result.loadArg = i;
   if (result.tilesArg >= 0) tile_load_path = argv[result.tilesArg];
   return result;
 }

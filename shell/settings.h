@@ -36,7 +36,8 @@ struct CommandLine {
   int tilesArg = -1;
   int loadArg = -1;
 };
-// Scans argv[1] onwards; applies -tile_size and the format options directly.
+// Scans argv[1] onwards; applies -tile_size and the format options directly. The scan stops at
+// the first argument that does not begin with "-", which then names the map to open.
 CommandLine parse_command_line(int argc, char** argv);
 
 // Moves `path` to the front (or the end) of the recent list, keeping at most 10 entries.

@@ -280,9 +280,16 @@ TEST_F(SettingsTest, CommandLineOptions) {
   EXPECT_TRUE(use_filename_based_level_types);
 }
 
-TEST_F(SettingsTest, ScanStopsAtFirstArgumentWithoutDash) {
+// The scan stops at the first argument without a dash, which is the map to open; the options
+// before it keep their meaning, those after it are not read.
+TEST_F(SettingsTest, ScanStopsAtTheMapToOpen) {
   CommandLine cl = parse({"map.qv2", "-load", "other.qv2"});
-  EXPECT_EQ(cl.loadArg, -1);
+  ASSERT_EQ(cl.loadArg, 1);
+  EXPECT_EQ(argvStore[cl.loadArg], "map.qv2");
+  cl = parse({"-load", "first.qv2", "-zt3", "/maps/second.map", "-lk"});
+  ASSERT_EQ(cl.loadArg, 4);
+  EXPECT_EQ(argvStore[cl.loadArg], "/maps/second.map");
+  EXPECT_EQ(command_line_level_type, 2);
 }
 
 TEST_F(SettingsTest, UnknownOptionSkippedAndMissingValueEndsScan) {
