@@ -56,18 +56,16 @@ void draw_cell_outline(float x0, float y0, float x1, float y1) {
   al_draw_rectangle(x0 + 2.5f, y0 + 2.5f, x1 - 2.5f, y1 - 2.5f, black_colour(), 1);
 }
 
-// A marker image centred in the cell at (x, y), scaled by tileSize div 12 and by the display
-// scale. Tile sizes below 12 give factor 0: nothing is drawn.
+// A marker image centred in the cell whose top-left corner is at (x, y).
 void draw_marker(ALLEGRO_BITMAP* marker, int x, int y) {
   if (marker == nullptr) return;
-  const int k = General::tileSize / 12;
-  if (k == 0) return;
-  const float w = static_cast<float>(al_get_bitmap_width(marker));
-  const float h = static_cast<float>(al_get_bitmap_height(marker));
-  const float half = General::tileSize / 2.0f;
-  const float scale = static_cast<float>(General::scale);
-  al_draw_scaled_bitmap(marker, 0, 0, w, h, x + (half - k * w / 2) * scale,
-                        y + (half - k * h / 2) * scale, k * w * scale, k * h * scale, 0);
+  const int w = al_get_bitmap_width(marker);
+  const int h = al_get_bitmap_height(marker);
+  const MarkerPlacement at = marker_placement(w, h, General::tileSize, General::scale);
+  if (at.width == 0) return;
+  al_draw_scaled_bitmap(marker, 0, 0, static_cast<float>(w), static_cast<float>(h),
+                        static_cast<float>(x + at.x), static_cast<float>(y + at.y),
+                        static_cast<float>(at.width), static_cast<float>(at.height), 0);
 }
 
 bool is_tile(int number, int sheet) {
@@ -175,6 +173,15 @@ void draw_marquee(int offsetX, int offsetY, int screenX, int screenY, const Visi
 int get_solids_layer(int layer) {
   if (levelEditor != nullptr && levelEditor->get_level_type() == LEVEL_TYPE_WIDE) return layer;
   return 0;
+}
+
+MarkerPlacement marker_placement(int imageWidth, int imageHeight, int tileSize, int scale) {
+  const int k = tileSize / 12;
+  if (k == 0) return MarkerPlacement{0, 0, 0, 0};
+  const int cell = tileSize * scale;
+  const int width = k * imageWidth * scale;
+  const int height = k * imageHeight * scale;
+  return MarkerPlacement{(cell - width) / 2, (cell - height) / 2, width, height};
 }
 
 AntsPhase ants_phase(double clockSeconds) {
@@ -289,12 +296,17 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
                       static_cast<float>(cx + v.cell), static_cast<float>(cy + v.cell));
   }
 
+  // A group's outline is General::scale pixels thick, centred on its border; for an odd
+  // thickness the odd pixel lies outside the border on the top and left, inside it on the
+  // bottom and right. Its edges lie on whole pixels, so that no drawing path has to round.
+  const int thickness = General::scale;
+  const float centre = thickness / 2.0f - static_cast<float>((thickness + 1) / 2);
   for (const T_Leveleditor::Group& g : editor.getGroups()) {
-    al_draw_rectangle(static_cast<float>(screenX + g.x * v.cell - offsetX),
-                      static_cast<float>(screenY + g.y * v.cell - offsetY),
-                      static_cast<float>(screenX + (g.x + g.width) * v.cell - offsetX),
-                      static_cast<float>(screenY + (g.y + g.height) * v.cell - offsetY),
-                      al_map_rgb(0, 255, 255), static_cast<float>(General::scale));
+    al_draw_rectangle(static_cast<float>(screenX + g.x * v.cell - offsetX) + centre,
+                      static_cast<float>(screenY + g.y * v.cell - offsetY) + centre,
+                      static_cast<float>(screenX + (g.x + g.width) * v.cell - offsetX) + centre,
+                      static_cast<float>(screenY + (g.y + g.height) * v.cell - offsetY) + centre,
+                      al_map_rgb(0, 255, 255), static_cast<float>(thickness));
   }
 
   if (editor.is_marquee_marked() || editor.is_marquee_floating()) {

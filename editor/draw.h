@@ -7,6 +7,17 @@
 
 #include "editor/leveleditor.h"
 
+// Where a marker image (solid or moved cell) of imageWidth x imageHeight pixels lies in a map
+// cell: its offset from the cell's top-left corner and its drawn size, in target pixels, for
+// tiles of tileSize pixels shown at `scale`. The image is scaled by tileSize div 12 and by
+// `scale` and centred on whole target pixels (an odd margin leaves the extra pixel right of
+// and below it), so that every drawing path, through the display or into memory, covers the
+// same pixels. Size 0 for tiles below 12 pixels.
+struct MarkerPlacement {
+  int x, y, width, height;
+};
+MarkerPlacement marker_placement(int imageWidth, int imageHeight, int tileSize, int scale);
+
 // Line-list vertices of the marquee outline. Reused by every frame; it only ever grows.
 extern std::vector<ALLEGRO_VERTEX> marquee_v;
 

@@ -6,6 +6,8 @@
 #include <allegro5/allegro.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "editor/leveleditor.h"
 #include "shell/general.h"
@@ -40,6 +42,48 @@ bool altHeld() { return vela::isKeyDown(ALLEGRO_KEY_ALT) || vela::isKeyDown(ALLE
 
 int cellOf(int pixel) { return pixel / General::tileSize / General::scale; }
 
+// Calls visit(column, row) for each cell that the straight line from content pixel (x0, y0)
+// to (x1, y1) passes through, in order, after the cell of (x0, y0) and up to the cell of
+// (x1, y1); for two points in one cell, that cell once. The line runs between the pixels'
+// centres, and consecutive cells share a side: where it passes exactly through a corner it
+// takes the cell beside it in x first. Cells are those of cellOf, `cell` pixels square.
+template <typename Visit>
+void walk_line(int x0, int y0, int x1, int y1, int cell, Visit visit) {
+  int cx = x0 / cell;
+  int cy = y0 / cell;
+  const int ex = x1 / cell;
+  const int ey = y1 / cell;
+  if (cx == ex && cy == ey) {
+    visit(ex, ey);
+    return;
+  }
+  const int sx = ex > cx ? 1 : -1;
+  const int sy = ey > cy ? 1 : -1;
+  // In half pixels, so that the pixel centres are whole numbers. Content pixels are below
+  // 2^31, so each distance is below 2^32 and each product below 2^64.
+  const int64_t fromX = 2 * int64_t{x0} + 1;
+  const int64_t fromY = 2 * int64_t{y0} + 1;
+  const uint64_t dx = static_cast<uint64_t>(std::abs(2 * (int64_t{x1} - x0)));
+  const uint64_t dy = static_cast<uint64_t>(std::abs(2 * (int64_t{y1} - y0)));
+  const int64_t twoCells = 2 * int64_t{cell};
+  while (cx != ex || cy != ey) {
+    bool stepX = cy == ey;
+    if (cx != ex && cy != ey) {
+      // Distances from the start to the next column and row borders on the line's way (both
+      // within the line, as it still has to cross them): the line meets the column border
+      // first when toX / dx <= toY / dy.
+      const int64_t toX = sx > 0 ? (cx + 1) * twoCells - fromX : fromX - cx * twoCells;
+      const int64_t toY = sy > 0 ? (cy + 1) * twoCells - fromY : fromY - cy * twoCells;
+      stepX = static_cast<uint64_t>(toX) * dy <= static_cast<uint64_t>(toY) * dx;
+    }
+    if (stepX)
+      cx += sx;
+    else
+      cy += sy;
+    visit(cx, cy);
+  }
+}
+
 // The tile selector's normalised rectangle; one tile at the sheet's origin without a
 // selector (an editor built without the window).
 struct SheetRect {
@@ -70,6 +114,7 @@ void setEmpty(MapTile& t) {
 
 void T_Leveleditor::mouseDown(int x, int y, int, int, int button) {
   rightButton = button == 2;
+  if (x >= 0) remember_pointer(x, y);
   if (tileSheets.empty() || (button != 1 && button != 2) || x < 0) return;
   if (rightButton && currentTool != kMagicWand && currentTool != kFill && currentTool != kPencil)
     return;
@@ -128,27 +173,53 @@ void T_Leveleditor::pick_tile(int cx, int cy) {
 void T_Leveleditor::mouseMove(int x, int y, int, int) {
   if (x < 0) {
     cursorX = cursorY = -1;
+    // The pointer is elsewhere: a stroke goes on from where it comes back.
+    pointerCell = 0;
     return;
   }
+  const int fromX = pointerX;
+  const int fromY = pointerY;
+  const bool joined = pointerCell == General::tileSize * General::scale;
+  remember_pointer(x, y);
   cursorX = cellOf(x);
   cursorY = cellOf(y);
-  if (!tiles.contains(cursorX, cursorY) || !editing) return;
+  if (!editing) return;
 
-  if (currentTool == kMarquee || currentTool == kMagicWand) {
-    selection_drag(cursorX, cursorY);
+  // Strokes: every cell the pointer passed over since the last event, in the map or not, so a
+  // stroke has no gaps however fast the pointer moves. The fill repeats at the pointer's cell.
+  const bool stroke = currentTool != kMarquee && currentTool != kMagicWand && currentTool != kFill;
+  if (stroke && joined) {
+    walk_line(fromX, fromY, x, y, pointerCell,
+              [this](int cx, int cy) { drag_cell(cx, cy); });
     return;
   }
+  if (!tiles.contains(cursorX, cursorY)) return;
+  if (currentTool == kMarquee || currentTool == kMagicWand)
+    selection_drag(cursorX, cursorY);
+  else
+    drag_cell(cursorX, cursorY);
+}
+
+void T_Leveleditor::remember_pointer(int x, int y) {
+  pointerX = x;
+  pointerY = y;
+  pointerCell = General::tileSize * General::scale;
+}
+
+// One cell of a drag. Every move event reaches its own cell again, also one within the same
+// cell: fill, clear and macro drags repeat their action there.
+void T_Leveleditor::drag_cell(int cx, int cy) {
+  if (!tiles.contains(cx, cy)) return;
   if (currentTool == kPencil && rectOf(selector).block()) {
-    if (cursorX != bigPencilX || cursorY != bigPencilY) {
-      bigPencilX = cursorX;
-      bigPencilY = cursorY;
-      do_big_pencil(cursorX, cursorY);
+    if (cx != bigPencilX || cy != bigPencilY) {
+      bigPencilX = cx;
+      bigPencilY = cy;
+      do_big_pencil(cx, cy);
     }
   } else if (currentTool == kClone) {
-    clone_drag();
+    clone_drag(cx, cy);
   }
-  // Every move event, also one within the same cell: fill, clear and macro drags repeat.
-  placeTile(cursorX, cursorY, rightButton);
+  placeTile(cx, cy, rightButton);
 }
 
 void T_Leveleditor::mouseUp(int, int, int, int, int) {

@@ -251,12 +251,16 @@ class T_Leveleditor : public T_Canvas {
   enum class SelectionPress { DragBlock, Add, Subtract, New };
   SelectionPress begin_selection_press(int cx, int cy);
   void clone_press();                   // macro_mover.cpp
-  void clone_drag();                    // macro_mover.cpp: a move while editing
+  void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
   void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
   void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
+  void remember_pointer(int x, int y);  // input.cpp: the pointer's content pixel, for strokes
+  // input.cpp: one cell of a drag with any tool but the marquee and the wand; a cell outside
+  // the map writes nothing.
+  void drag_cell(int cx, int cy);
   void discard_float();                 // selection.cpp: Delete on a floating block
 
   // history helpers (history.cpp)
@@ -347,6 +351,12 @@ class T_Leveleditor : public T_Canvas {
   int lastSolidY = -1;
   int bigPencilX = -1;
   int bigPencilY = -1;
+  // The pointer's last content pixel over the editor, and the cell size in pixels at the
+  // time; 0 when there is none to draw a stroke on from (before the first event, after the
+  // pointer was elsewhere, or the cell size has changed since).
+  int pointerX = 0;
+  int pointerY = 0;
+  int pointerCell = 0;
   T_Tileselector* selector;
 
   // macro

@@ -24,16 +24,16 @@ void T_Leveleditor::clone_press() {
   if (selector) selector->getSelected(&cloneSelX, &cloneSelY, nullptr, nullptr);
 }
 
-// Picks the sheet tile at the drag's offset from the press; the caller then writes it with
-// placeTile at the cursor.
-void T_Leveleditor::clone_drag() {
+// Picks the sheet tile at the offset of cell (cx, cy) from the press; the caller then writes
+// it there with placeTile.
+void T_Leveleditor::clone_drag(int cx, int cy) {
   const int columns = tiles_per_row();
   const int rows = tile_rows();
   // A tool switch in the middle of a drag leaves no press to measure from; nor can anything
   // be taken from a sheet without whole tiles.
   if (cloneStartX < 0 || columns <= 0 || rows <= 0) return;
-  const int sourceColumn = wrap(cloneSelX + cursorX - cloneStartX, columns);
-  const int sourceRow = wrap(cloneSelY + cursorY - cloneStartY, rows);
+  const int sourceColumn = wrap(cloneSelX + cx - cloneStartX, columns);
+  const int sourceRow = wrap(cloneSelY + cy - cloneStartY, rows);
   if (selector) selector->setSelected(sourceColumn, sourceRow, 1, 1);
   currentTile = sourceColumn + columns * sourceRow;
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "assets/embedded_images.h"
+#include "editor/draw.h"
 #include "editor/formats/file_io.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
@@ -337,11 +338,11 @@ ALLEGRO_BITMAP* makeSolidTile(int ts) {
   if (solid_bmp) {
     const float w = static_cast<float>(al_get_bitmap_width(solid_bmp));
     const float h = static_cast<float>(al_get_bitmap_height(solid_bmp));
-    const int k = ts / 12;
-    const float half = ts / 2.0f;
-    if (k > 0) {
-      al_draw_scaled_bitmap(solid_bmp, 0, 0, w, h, half - k * w / 2, half - k * h / 2, k * w,
-                            k * h, 0);
+    const MarkerPlacement at = marker_placement(static_cast<int>(w), static_cast<int>(h), ts, 1);
+    if (at.width > 0) {
+      al_draw_scaled_bitmap(solid_bmp, 0, 0, w, h, static_cast<float>(at.x),
+                            static_cast<float>(at.y), static_cast<float>(at.width),
+                            static_cast<float>(at.height), 0);
     } else {
       al_draw_scaled_bitmap(solid_bmp, 0, 0, w, h, 0, 0, static_cast<float>(ts),
                             static_cast<float>(ts), 0);

@@ -5,6 +5,7 @@
 #include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "assets/embedded_images.h"
@@ -178,11 +179,20 @@ bool handleShellInput(const ALLEGRO_EVENT& event) {
   return true;
 }
 
-// Copies the tile selector's choice and the sheet list's into the editor.
+// Copies the tile selector's choice and the sheet list's into the editor. The choice is first
+// kept inside the sheet chosen: the tiles that can be painted from it are those of its own
+// size that also lie within sheet 0, whose width numbers every tile.
 void syncEditorSelection() {
   if (levelEditor->getTool() == std::string("Layer Mover") && layerCombo)
     levelEditor->setMoverDestLayer(layerCombo->getSelected());
   if (!tileSheets.empty() && tileSelector) {
+    const int chosen = sheetCombo ? sheetCombo->getSelected() : -1;
+    if (chosen >= 0 && chosen < static_cast<int>(tileSheets.size()) && General::tileSize > 0) {
+      ALLEGRO_BITMAP* sheet = tileSheets[static_cast<size_t>(chosen)];
+      tileSelector->showSheet(
+          chosen, std::min(al_get_bitmap_width(sheet) / General::tileSize, tiles_per_row()),
+          std::min(al_get_bitmap_height(sheet) / General::tileSize, tile_rows()));
+    }
     int column = 0;
     int row = 0;
     tileSelector->getSelected(&column, &row, nullptr, nullptr);

@@ -1,5 +1,7 @@
 #include "widgets/tileselector.h"
 
+#include <algorithm>
+
 #include "shell/general.h"
 
 namespace {
@@ -36,6 +38,20 @@ void T_Tileselector::setSelected(int sx, int sy, int sw, int sh) {
   selY = sy;
   selW = sw;
   selH = sh;
+}
+
+void T_Tileselector::showSheet(int sheet, int columns, int rows) {
+  if (sheet == shownSheet && columns == shownColumns && rows == shownRows) return;
+  shownSheet = sheet;
+  shownColumns = columns;
+  shownRows = rows;
+  if (columns <= 0 || rows <= 0) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  getSelected(&x, &y, &w, &h);
+  if (x + w <= columns && y + h <= rows) return;
+  const int left = std::min(x, columns - 1);
+  const int top = std::min(y, rows - 1);
+  setSelected(left, top, std::min(x + w, columns) - left, std::min(y + h, rows) - top);
 }
 
 // Any button starts a drag; x < 0 is the toolkit's mark for a press elsewhere.

@@ -15,15 +15,15 @@ Rgb testTileColour(int column, int row, int sheet) {
              static_cast<uint8_t>(sheet == 0 ? 140 : 40)};
 }
 
-void writeTestSheet(const std::filesystem::path& folder, int sheetNumber) {
+void writeTestSheet(const std::filesystem::path& folder, int sheetNumber, int columns, int rows) {
   al_install_system(ALLEGRO_VERSION_INT, nullptr);
   al_init_image_addon();
   al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-  ALLEGRO_BITMAP* sheet = al_create_bitmap(128, 64);
+  ALLEGRO_BITMAP* sheet = al_create_bitmap(columns * 16, rows * 16);
   ALLEGRO_BITMAP* old = al_get_target_bitmap();
   al_set_target_bitmap(sheet);
-  for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 8; c++) {
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) {
       Rgb colour = testTileColour(c, r, sheetNumber);
       for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++)

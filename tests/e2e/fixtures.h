@@ -13,8 +13,10 @@ namespace e2e {
 Rgb testTileColour(int column, int row, int sheet = 0);
 
 // Writes tiles0.png (8 x 4 tiles of 16 pixels, flat colours; tile (7, 3) all magenta, so it is
-// blank) into `folder`; for another `sheet`, tiles<sheet>.png in that sheet's colours.
-void writeTestSheet(const std::filesystem::path& folder, int sheet = 0);
+// blank) into `folder`; for another `sheet`, tiles<sheet>.png in that sheet's colours. Another
+// size takes the top-left columns x rows tiles of that.
+void writeTestSheet(const std::filesystem::path& folder, int sheet = 0, int columns = 8,
+                    int rows = 4);
 
 struct TestTile {
   int column, row;  // cell

@@ -27,6 +27,7 @@ void EditorTest::SetUp() {
 void EditorTest::TearDown() {
   editor.reset();
   dropSheets();
+  blank.reset(0, 0, 0);
   recent_files.clear();
   enable_menu_items.clear();
   disable_menu_items.clear();
@@ -42,6 +43,15 @@ ALLEGRO_BITMAP* EditorTest::addSheet(int width, int height) {
 void EditorTest::dropSheets() {
   for (ALLEGRO_BITMAP* sheet : tileSheets) al_destroy_bitmap(sheet);
   tileSheets.clear();
+}
+
+void EditorTest::useSheetAndSelector(T_Tileselector& selector, int columns, int rows, int width,
+                                     int height, int layers) {
+  addSheet(columns * 16, rows * 16);
+  blank.reset(rows, columns, 1);
+  editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, &selector);
+  resizeMap(width, height, layers);
+  ed().setSheet(0);
 }
 
 void EditorTest::resizeMap(int width, int height, int layers) {

@@ -69,6 +69,11 @@ class EditorTest : public ::testing::Test {
   ALLEGRO_BITMAP* addSheet(int width, int height);
   // Removes every sheet.
   void dropSheets();
+  // One sheet of columns x rows tiles of 16 pixels, none of them blank, and a new editor
+  // that reads `selector`, on an empty width x height map of `layers` layers, with sheet 0
+  // as its sheet. The blank table is emptied again at tear-down.
+  void useSheetAndSelector(T_Tileselector& selector, int columns, int rows, int width,
+                           int height, int layers);
 
   T_Leveleditor& ed() { return *editor; }
   TileGrid& grid() { return Access::tiles(*editor); }

@@ -26,17 +26,12 @@ class HistoryTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    addSheet(kPerRow * 16, 3 * 16);
-    blank.reset(3, kPerRow, 1);
-    editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, &selector);
-    resizeMap(8, 5, 2);
-    ed().setSheet(0);
+    useSheetAndSelector(selector, kPerRow, 3, 8, 5, 2);
     vela::setTestClock(10.0);
   }
   void TearDown() override {
     vela::useRealClock();
     layerCombo = nullptr;
-    blank.reset(0, 0, 0);
     EditorTest::TearDown();
   }
 

@@ -32,12 +32,8 @@ class InputTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    addSheet(kPerRow * 16, 3 * 16);
-    blank.reset(3, kPerRow, 1);
+    useSheetAndSelector(selector, kPerRow, 3, 6, 5, 2);
     blank.set(2, 3, 0, true);
-    editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, &selector);
-    resizeMap(6, 5, 2);
-    ed().setSheet(0);
     choose(0, 0, 1, 1);
     vela::setTestClock(10.0);
   }
@@ -46,7 +42,6 @@ class InputTest : public EditorTest {
     vela::useRealClock();
     layerCombo = nullptr;
     queue = nullptr;
-    blank.reset(0, 0, 0);
     EditorTest::TearDown();
   }
 

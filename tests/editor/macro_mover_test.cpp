@@ -272,7 +272,7 @@ class ReplayEdgeTest : public MacroMoverTest, public ::testing::WithParamInterfa
 TEST_P(ReplayEdgeTest, OnlyStepsInsideTheMapAreWritten) {
   const EdgeCase& p = GetParam();
   key(ALLEGRO_KEY_R);
-  stroke({{5, 5}, {4, 5}, {6, 6}});
+  for (auto [column, row] : {std::pair{5, 5}, {4, 5}, {6, 6}}) stroke({{column, row}});
   key(ALLEGRO_KEY_R);
   Access::tiles(ed()) = TileGrid(20, 20, 4);
 
