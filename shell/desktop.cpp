@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -26,6 +27,17 @@ Display* connection() {
 
 Window toplevel = 0;     // the window the manager sees (GTK's toplevel)
 Window drawingArea = 0;  // GTK's window that holds the display's own X window
+
+// The toplevel's state as GTK last heard it from the manager, kept up to date on GTK's thread.
+std::atomic<bool> gtkMaximized{false};
+std::atomic<bool> gtkWatching{false};
+
+ALLEGRO_EVENT_SOURCE* stateSource() {
+  static ALLEGRO_EVENT_SOURCE source;
+  static bool ready = (al_init_user_event_source(&source), true);
+  (void)ready;
+  return &source;
+}
 
 Atom atom(const char* name) { return XInternAtom(connection(), name, False); }
 
@@ -122,6 +134,17 @@ GtkWidget* widgetOf(Window window) {
   return widget ? GTK_WIDGET(widget) : nullptr;
 }
 
+// On GTK's thread, each time the manager changes the toplevel's state.
+gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer) {
+  const bool now = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if (gtkMaximized.exchange(now) != now) {
+    ALLEGRO_EVENT notice{};
+    notice.user.type = kStateChanged;
+    al_emit_user_event(stateSource(), &notice, nullptr);
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 Screen probeScreen(const ALLEGRO_MONITOR_INFO& monitor) {
@@ -144,6 +167,7 @@ Screen probeScreen(const ALLEGRO_MONITOR_INFO& monitor) {
 
 void attach(ALLEGRO_DISPLAY* display) {
   toplevel = drawingArea = 0;
+  gtkWatching = false;
   if (!display || !connection()) return;
   Window own = al_get_x_window_id(display);
   toplevel = own;
@@ -152,10 +176,23 @@ void attach(ALLEGRO_DISPLAY* display) {
     if (!drawingArea) drawingArea = w;
     if (hasClass(w)) {
       toplevel = w;
-      return;
+      break;
     }
   }
-  drawingArea = 0;
+  if (toplevel == own) {
+    drawingArea = 0;
+    return;
+  }
+  Window window = toplevel;
+  onToolkitThread(
+      [window] {
+        GtkWidget* widget = widgetOf(window);
+        if (!widget || !GTK_IS_WINDOW(widget)) return;
+        gtkMaximized = gtk_window_is_maximized(GTK_WINDOW(widget));
+        g_signal_connect(widget, "window-state-event", G_CALLBACK(stateChanged), nullptr);
+        gtkWatching = true;
+      },
+      std::chrono::milliseconds(500));
 }
 
 void requestMaximize() {
@@ -186,11 +223,14 @@ void requestMaximize() {
 }
 
 bool maximized() {
+  if (gtkWatching) return gtkMaximized;
   if (!toplevel) return false;
   std::vector<unsigned long> state = property(toplevel, "_NET_WM_STATE", XA_ATOM);
   return contains(state, atom("_NET_WM_STATE_MAXIMIZED_VERT")) &&
          contains(state, atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
+
+ALLEGRO_EVENT_SOURCE* stateEvents() { return stateSource(); }
 
 void setMinimumDrawingArea(int w, int h) {
   if (!drawingArea) return;

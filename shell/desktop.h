@@ -31,6 +31,10 @@ void attach(ALLEGRO_DISPLAY* display);
 void requestMaximize();
 // Whether the manager shows the window maximised now.
 bool maximized();
+// Sends an event (of type kStateChanged) each time the manager maximises or restores the
+// window; it may come some time after the resize that went with it.
+ALLEGRO_EVENT_SOURCE* stateEvents();
+constexpr unsigned kStateChanged = ALLEGRO_GET_EVENT_TYPE('T', 'l', 'v', 'W');
 // The smallest drawing area the window may be given. The toplevel's size hints then carry it,
 // plus the menu bar's height.
 void setMinimumDrawingArea(int w, int h);

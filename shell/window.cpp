@@ -80,6 +80,15 @@ bool useRememberedPosition(const ALLEGRO_MONITOR_INFO& monitor) {
          window_x < monitor.x2 - window_w / 2 && window_y < monitor.y2 - window_h / 2;
 }
 
+// Takes a resize at start-up. Mesa's software GL keeps its buffer at the old size until the
+// next flip, so a blank frame goes first: the first real frame would otherwise land off its
+// place by the change in height.
+void acknowledgeStartupResize() {
+  al_acknowledge_resize(display);
+  al_clear_to_color(al_map_rgb(255, 255, 255));
+  al_flip_display();
+}
+
 // With a GTK menu bar attached, the bar takes its height from the drawing area: the display
 // shrinks right after the menu appears. Waits for that (a second at most) and takes the size,
 // so that the first layout is made for the drawing area the window really has.
@@ -89,7 +98,7 @@ void takeSizeBelowMenu(ALLEGRO_EVENT_QUEUE* events) {
   while (vela::clockSeconds() < end) {
     if (al_wait_for_event_timed(events, &event, 0.05) &&
         event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) {
-      al_acknowledge_resize(display);
+      acknowledgeStartupResize();
       return;
     }
   }
@@ -103,7 +112,7 @@ void restoreDrawingArea(ALLEGRO_EVENT_QUEUE* events, int w, int h) {
   ALLEGRO_EVENT event;
   double end = vela::clockSeconds() + 1.0;
   while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
-    if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) al_acknowledge_resize(display);
+    if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) acknowledgeStartupResize();
 }
 
 bool ctrlHeld() {
@@ -314,6 +323,9 @@ bool create_window() {
   al_register_event_source(queue, al_get_keyboard_event_source());
   al_register_event_source(queue, al_get_display_event_source(display));
   al_register_event_source(queue, al_get_default_menu_event_source());
+  // The manager's maximise or restore, which may come after the resize that went with it: the
+  // common tail then sets the margins for it.
+  al_register_event_source(queue, desktop::stateEvents());
 
   vela::init(display);
   vela::setFont(font);
