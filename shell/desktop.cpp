@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -61,16 +62,31 @@ std::vector<unsigned long> property(Window window, const char* name, Atom type) 
 }
 
 bool contains(const std::vector<unsigned long>& items, Atom wanted) {
-  for (unsigned long item : items)
-    if (item == wanted) return true;
-  return false;
+  return std::find(items.begin(), items.end(), wanted) != items.end();
+}
+
+std::vector<Window> childrenOf(Window window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> found;
+  if (!XQueryTree(connection(), window, &root, &parent, &children, &count)) return found;
+  if (children) {
+    found.assign(children, children + count);
+    XFree(children);
+  }
+  return found;
 }
 
 // The window a running manager names as its own, checked both ways: a manager that has gone
-// leaves its root property behind, pointing to a window that no longer says so.
+// may leave its root property behind. The window is looked for among the root's children
+// before it is read, since reading a window that is gone would end the program.
 bool windowManagerRuns(Window root) {
   std::vector<unsigned long> check = property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
   if (check.empty()) return false;
+  std::vector<Window> children = childrenOf(root);
+  if (std::find(children.begin(), children.end(), check[0]) == children.end()) return false;
   std::vector<unsigned long> self = property(check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
   return !self.empty() && self[0] == check[0];
 }

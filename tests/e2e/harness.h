@@ -3,7 +3,8 @@
 //
 // A Session starts Xvfb on a free display, makes a temporary home with a config.txt, starts
 // the tilvane binary there and drives it with xdotool. Screens are captured with XGetImage.
-// Every wait polls for a state with a bounded timeout.
+// There is no window manager unless a test starts one. Every wait polls for a state with a
+// bounded timeout.
 #include <sys/types.h>
 
 #include <chrono>
