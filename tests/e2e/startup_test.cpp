@@ -43,18 +43,14 @@ class FirstStartTest : public ::testing::Test {
   }
   Rgb at(int x, int y) { return at(session.capture(), x, y); }
 
-  // The editor answers: a click with the pencil paints the sheet's first tile.
-  bool paints(int margin) {
+  // The editor answers: a click with the pencil paints the sheet's first tile over the green
+  // of an empty cell.
+  void expectPainting(int margin) {
     int x = margin + kCell + kCell / 2;
     int y = kMapY + kCell + kCell / 2;
-    Rgb before = at(x, y);
+    EXPECT_EQ(at(x, y), kGreen);
     session.click(x, y);
-    bool painted = waitUntil([&] { return at(x, y) == testTileColour(0, 0); }, 5s);
-    EXPECT_EQ(before, kGreen);
-    int ox, oy; session.origin(&ox, &oy);
-    EXPECT_TRUE(painted) << at(x, y) << " origin " << ox << "," << oy;
-    if (getenv("TILVANE_E2E_DEBUG")) session.capture().save("/tmp/paints.png");
-    return before == kGreen && painted;
+    EXPECT_TRUE(waitUntil([&] { return at(x, y) == testTileColour(0, 0); }, 5s)) << at(x, y);
   }
 
   // The settings written when the editor closes; a painted map is left unsaved.
@@ -93,9 +89,7 @@ TEST_F(FirstStartTest, WithoutAWindowManagerFillsTheScreenAndIsDrawnAtOnce) {
     Image shot = session.capture();
     EXPECT_EQ(at(shot, 0, kListRowY), kCyan);
     EXPECT_EQ(at(shot, clientW - 1, kListRowY), kCyan);
-    if (run == 0) {
-      EXPECT_TRUE(paints(0));
-    }
+    if (run == 0) expectPainting(0);
     std::string settings = closeAndReadSettings(run == 0);
     EXPECT_NE(settings.find("window_w=" + std::to_string(kScreenWidth) + "\nwindow_h=" +
                             std::to_string(clientH) + "\nwindow_maximized=0\n"),
@@ -127,9 +121,7 @@ TEST_F(FirstStartTest, UnderAWindowManagerOpensMaximised) {
              at(shot, clientW - 3, kListRowY) == kWhite &&
              at(shot, clientW - 6, kListRowY) == kCyan;
     }, 5s));
-    if (run == 0) {
-      EXPECT_TRUE(paints(5));
-    }
+    if (run == 0) expectPainting(5);
     std::string settings = closeAndReadSettings(run == 0);
     EXPECT_NE(settings.find("window_maximized=1\n"), std::string::npos) << settings;
   }
@@ -138,7 +130,8 @@ TEST_F(FirstStartTest, UnderAWindowManagerOpensMaximised) {
   EXPECT_TRUE(waitUntil([&] { return session.maximized(); }, 5s));
 }
 
-// The window manager is told the smallest drawing area plus the menu bar, and keeps to it.
+// The toplevel's size hints carry the smallest drawing area plus the menu bar, and the window
+// keeps to it: a window manager refuses less, and without one GTK sizes the window back.
 class MinimumSizeTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MinimumSizeTest, TheWindowCannotBeMadeSmallerThan960By540) {
