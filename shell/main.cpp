@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     toggleCheckboxes(last_scale);
     run_event_loop();
   } catch (const std::bad_alloc&) {
+    // Drawing needs memory too: no redraw when this box closes.
+    native::setDialogClosedHandler(nullptr);
     native::ui().messageBox(display, "Out of Memory", "Memory has been exhausted.", "Aborting...",
                             nullptr, 0);
     return 0;

@@ -63,10 +63,58 @@ class PlatformUi final : public Ui {
 
 PlatformUi platformUi;
 Ui* current = &platformUi;
+void (*dialogClosed)() = nullptr;
+
+// What ui() hands out: passes every call to the interface in force and tells the handler when
+// a box or a dialog is over.
+class Front final : public Ui {
+ public:
+  int messageBox(ALLEGRO_DISPLAY* display, const std::string& title, const std::string& heading,
+                 const std::string& text, const char* buttons, int flags) override {
+    int answer = current->messageBox(display, title, heading, text, buttons, flags);
+    if (dialogClosed) dialogClosed();
+    return answer;
+  }
+
+  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY* display, const std::string& initialPath,
+                                      const std::string& title, const std::string& patterns,
+                                      int mode) override {
+    std::vector<std::string> paths = current->fileDialog(display, initialPath, title, patterns, mode);
+    if (dialogClosed) dialogClosed();
+    return paths;
+  }
+
+  int getMenuItemFlags(ALLEGRO_MENU* menu, int id) override {
+    return current->getMenuItemFlags(menu, id);
+  }
+  void setMenuItemFlags(ALLEGRO_MENU* menu, int id, int flags) override {
+    current->setMenuItemFlags(menu, id, flags);
+  }
+  void appendMenuItem(ALLEGRO_MENU* menu, int submenuId, const std::string& caption, int id,
+                      int flags) override {
+    current->appendMenuItem(menu, submenuId, caption, id, flags);
+  }
+  void removeFirstMenuItem(ALLEGRO_MENU* menu, int submenuId) override {
+    current->removeFirstMenuItem(menu, submenuId);
+  }
+  void setMouseXY(ALLEGRO_DISPLAY* display, int x, int y) override {
+    current->setMouseXY(display, x, y);
+  }
+  void setSystemMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_SYSTEM_MOUSE_CURSOR id) override {
+    current->setSystemMouseCursor(display, id);
+  }
+  void setMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_MOUSE_CURSOR* cursor) override {
+    current->setMouseCursor(display, cursor);
+  }
+};
+
+Front front;
 
 }  // namespace
 
-Ui& ui() { return *current; }
+Ui& ui() { return front; }
+
+void setDialogClosedHandler(void (*handler)()) { dialogClosed = handler; }
 
 void setUi(Ui* replacement) { current = replacement ? replacement : &platformUi; }
 

@@ -40,9 +40,13 @@ class Ui {
   virtual void setMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_MOUSE_CURSOR* cursor) = 0;
 };
 
-// The interface in force: the platform's own unless a test installed another.
+// The interface in force: the platform's own unless a test installed another. Whichever it
+// is, the dialog-closed handler runs after every message box and file dialog.
 Ui& ui();
 // Installs `replacement` (not owned); null puts the platform's interface back.
 void setUi(Ui* replacement);
+// Runs each time a message box or file dialog has closed, before the caller goes on (the shell
+// redraws the window there, so that no box opens over what a closed one left). Null for none.
+void setDialogClosedHandler(void (*handler)());
 
 }  // namespace native

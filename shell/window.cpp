@@ -10,6 +10,7 @@
 
 #include "assets/embedded_images.h"
 #include "editor/leveleditor.h"
+#include "shell/desktop.h"
 #include "shell/fonts.h"
 #include "shell/general.h"
 #include "shell/layout.h"
@@ -38,6 +39,8 @@ constexpr int kDisplayFlags = ALLEGRO_OPENGL | ALLEGRO_RESIZABLE |
                               ALLEGRO_GENERATE_EXPOSE_EVENTS | ALLEGRO_GTK_TOPLEVEL;
 constexpr double kTimerPeriod = 0.1;
 constexpr double kPointerTimerSeconds = 5.0;
+constexpr int kMinimumWidth = 960;
+constexpr int kMinimumHeight = 540;
 
 // The quick reference is to be opened again once its pushed close has been handled.
 bool reopen_quick_reference = false;
@@ -78,29 +81,39 @@ bool useRememberedPosition(const ALLEGRO_MONITOR_INFO& monitor) {
          window_x < monitor.x2 - window_w / 2 && window_y < monitor.y2 - window_h / 2;
 }
 
+// Takes a resize at start-up. Mesa's software GL keeps its buffer at the old size until the
+// next flip, so a blank frame goes first: the first real frame would otherwise land off its
+// place by the change in height.
+void acknowledgeStartupResize() {
+  al_acknowledge_resize(display);
+  al_clear_to_color(al_map_rgb(255, 255, 255));
+  al_flip_display();
+}
+
 // With a GTK menu bar attached, the bar takes its height from the drawing area: the display
-// shrinks right after the menu appears. Ask once for the wanted size again, so that the
-// drawing area is what was stored at exit and the window does not shrink at every start.
-void keepDrawingAreaBelowMenu(int w, int h) {
-  ALLEGRO_EVENT_QUEUE* events = al_create_event_queue();
-  al_register_event_source(events, al_get_display_event_source(display));
+// shrinks right after the menu appears. Waits for that (a second at most) and takes the size,
+// so that the first layout is made for the drawing area the window really has.
+void takeSizeBelowMenu(ALLEGRO_EVENT_QUEUE* events) {
   ALLEGRO_EVENT event;
-  bool resized = false;
   double end = vela::clockSeconds() + 1.0;
-  while (!resized && vela::clockSeconds() < end) {
+  while (vela::clockSeconds() < end) {
     if (al_wait_for_event_timed(events, &event, 0.05) &&
         event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) {
-      al_acknowledge_resize(display);
-      resized = true;
+      acknowledgeStartupResize();
+      return;
     }
   }
-  if (al_get_display_width(display) != w || al_get_display_height(display) != h) {
-    al_resize_display(display, w, h);
-    end = vela::clockSeconds() + 1.0;
-    while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
-      if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) al_acknowledge_resize(display);
-  }
-  al_destroy_event_queue(events);
+}
+
+// Asks once for the wanted size again, so that the drawing area is what was stored at exit and
+// the window does not shrink by the menu bar at every start.
+void restoreDrawingArea(ALLEGRO_EVENT_QUEUE* events, int w, int h) {
+  if (al_get_display_width(display) == w && al_get_display_height(display) == h) return;
+  al_resize_display(display, w, h);
+  ALLEGRO_EVENT event;
+  double end = vela::clockSeconds() + 1.0;
+  while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
+    if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) acknowledgeStartupResize();
 }
 
 bool ctrlHeld() {
@@ -204,8 +217,16 @@ void syncEditorSelection() {
 // The end of a batch: the queue holds nothing more. Without a window (tests) batches never end.
 bool batchEnds() { return queue && al_is_event_queue_empty(queue); }
 
-bool displayMaximized() {
-  return display && (al_get_display_flags(display) & ALLEGRO_MAXIMIZED) != 0;
+// Allegro's own maximised flag never changes for a window with a GTK menu bar; the window
+// manager's state of the toplevel is the one that counts.
+bool displayMaximized() { return display && desktop::maximized(); }
+
+// After a native box or dialog closed, the window is drawn again at once: what shows behind
+// the next box is then the editor, not what the closed one left on the screen.
+void redrawAfterDialog() {
+  if (!display || !levelEditor || al_get_target_bitmap() != al_get_backbuffer(display)) return;
+  desktop::settleClosedWindows();
+  draw(false);
 }
 
 }  // namespace
@@ -233,9 +254,18 @@ bool create_window() {
   ALLEGRO_MONITOR_INFO monitor{};
   al_get_monitor_info(0, &monitor);
   al_set_new_display_flags(kDisplayFlags);
-  if (window_maximized) {
+  // A maximised window is asked of the window manager once the window is up, and only of one
+  // that can maximise: nothing else would answer, and Allegro's own request waits for that
+  // answer. Without such a manager the window opens at the size it would have been given.
+  const desktop::Screen screen = desktop::probeScreen(monitor);
+  const bool askToMaximize = window_maximized && screen.canMaximize;
+  if (askToMaximize) {
     window_w = 1280;
     window_h = 800;
+  } else if (window_maximized) {
+    window_w = screen.usable.w;
+    window_h = screen.usable.h;
+    al_set_new_window_position(screen.usable.x, screen.usable.y);
   }
   if (useRememberedPosition(monitor)) al_set_new_window_position(window_x, window_y);
   display = al_create_display(window_w, window_h);
@@ -243,6 +273,7 @@ bool create_window() {
     std::fprintf(stderr, "tilvane: cannot open a window (is a display available?)\n");
     return false;
   }
+  desktop::attach(display);
   // The touchpad's scroll direction is a Windows setting; reverse_scroll keeps its default.
 
   int oldFlags = al_get_new_bitmap_flags();
@@ -255,13 +286,18 @@ bool create_window() {
   al_set_new_bitmap_flags(oldFlags);
   if (!imagesLoaded) std::exit(1);
 
+  ALLEGRO_EVENT_QUEUE* displayEvents = al_create_event_queue();
+  al_register_event_source(displayEvents, al_get_display_event_source(display));
   menu = al_build_menu(main_menu_info);
   build_recent();
   al_set_display_menu(display, menu);
-  if (!window_maximized) keepDrawingAreaBelowMenu(window_w, window_h);
+  takeSizeBelowMenu(displayEvents);
+  if (!window_maximized) restoreDrawingArea(displayEvents, window_w, window_h);
+  al_destroy_event_queue(displayEvents);
 
-  al_set_window_constraints(display, 960, 540, 0, 0);
+  al_set_window_constraints(display, kMinimumWidth, kMinimumHeight, 0, 0);
   al_apply_window_constraints(display, true);
+  desktop::setMinimumDrawingArea(kMinimumWidth, kMinimumHeight);
 
   std::string fontFile = find_ui_font_file();
   font = fontFile.empty() ? nullptr : al_load_font(fontFile.c_str(), 16, 0);
@@ -297,15 +333,22 @@ bool create_window() {
   al_register_event_source(queue, al_get_keyboard_event_source());
   al_register_event_source(queue, al_get_display_event_source(display));
   al_register_event_source(queue, al_get_default_menu_event_source());
+  // The manager's maximise or restore, which may come after the resize that went with it: the
+  // common tail then sets the margins for it.
+  al_register_event_source(queue, desktop::stateEvents());
 
   vela::init(display);
   vela::setFont(font);
 
-  if (window_maximized) {
-    al_set_display_flag(display, ALLEGRO_MAXIMIZED, true);
+  if (askToMaximize) {
+    desktop::requestMaximize();
   } else if (useRememberedPosition(monitor)) {
     al_set_window_position(display, window_x, window_y);
   }
+  // The margins follow the state the window is in; a maximise asked for above arrives later,
+  // like any other.
+  window_maximized = displayMaximized();
+  native::setDialogClosedHandler(redrawAfterDialog);
   return true;
 }
 
@@ -383,6 +426,8 @@ bool handle_event(ALLEGRO_EVENT& event) {
   if (maximized != window_maximized) {
     window_maximized = maximized;
     set_margins(maximized ? 5 : 0);
+    // The resize that came with the new state may have been laid out already.
+    resize = true;
   }
   if (batchEnds()) draw(false);
   return true;

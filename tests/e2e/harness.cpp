@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -41,6 +42,51 @@ std::string runCommand(const std::string& display, const std::string& command) {
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
   pclose(pipe);
   return out;
+}
+
+// A connection of our own to the session's server, closed with the object.
+class XConnection {
+ public:
+  explicit XConnection(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~XConnection() {
+    if (x_) XCloseDisplay(x_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  Display* get() const { return x_; }
+  Atom atom(const char* name) const { return XInternAtom(x_, name, False); }
+
+  // The 32-bit items of a window's property; empty when it is missing.
+  std::vector<unsigned long> property(Window window, const char* name, Atom type) const {
+    std::vector<unsigned long> items;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, window, atom(name), 0, 1024, False, type, &actual, &format, &count,
+                           &rest, &data) == Success &&
+        data && format == 32) {
+      const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+      items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+  }
+
+ private:
+  Display* x_;
+};
+
+// A window manager has taken over the screen: the root names its check window, and that window
+// names itself.
+bool windowManagerRuns(const std::string& display) {
+  XConnection x(display);
+  if (!x.get()) return false;
+  std::vector<unsigned long> check =
+      x.property(DefaultRootWindow(x.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.empty()) return false;
+  std::vector<unsigned long> self = x.property(check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return !self.empty() && self[0] == check[0];
 }
 
 void ensureAllegroImages() {
@@ -116,6 +162,10 @@ Session::~Session() {
     kill(app_, SIGKILL);
     waitpid(app_, nullptr, 0);
   }
+  if (windowManager_ > 0) {
+    kill(windowManager_, SIGTERM);
+    waitpid(windowManager_, nullptr, 0);
+  }
   if (xvfb_ > 0) {
     kill(xvfb_, SIGTERM);
     waitpid(xvfb_, nullptr, 0);
@@ -138,9 +188,26 @@ void Session::writeConfig(const Config& c) {
       << c.extraLines;
 }
 
+bool Session::startWindowManager() {
+  windowManager_ = fork();
+  if (windowManager_ == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("HOME", home_.c_str(), 1);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (windowManager_ < 0) return false;
+  return waitUntil([&] {
+    return windowManagerRuns(display_) || waitpid(windowManager_, nullptr, WNOHANG) != 0;
+  }) && windowManagerRuns(display_);
+}
+
 bool Session::start(const std::vector<std::string>& args) {
   appStatus_ = -1;
   window_ = 0;
+  firstFrameDelay_ = std::chrono::milliseconds(-1);
   app_ = fork();
   if (app_ == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
@@ -162,12 +229,17 @@ bool Session::start(const std::vector<std::string>& args) {
   }
   bool found = waitUntil([&] { return (window_ = findWindow("^Tilvane")) != 0 || !running(); });
   if (!found || !window_) return false;
+  const auto appeared = std::chrono::steady_clock::now();
   // The first frames are drawn once the window has been mapped and resized.
-  return waitUntil([&] {
+  bool drawn = waitUntil([&] {
     originX_ = originY_ = -1;
     clientOrigin(&originX_, &originY_);
     return originY_ >= 0;
   });
+  if (drawn)
+    firstFrameDelay_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - appeared);
+  return drawn;
 }
 
 bool Session::running() {
@@ -203,10 +275,53 @@ std::string Session::windowTitle() {
 }
 
 void Session::windowSize(int* w, int* h) {
-  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
-  size_t at = out.find("Geometry: ");
+  int x, y;
+  geometry(window_, &x, &y, w, h);
+}
+
+void Session::windowPosition(int* x, int* y) {
+  int w, h;
+  geometry(window_, x, y, &w, &h);
+}
+
+bool Session::minimumSize(int* w, int* h) {
+  XConnection x(display_);
+  XSizeHints hints{};
+  long supplied = 0;
   *w = *h = 0;
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", w, h);
+  if (!x.get() || !XGetWMNormalHints(x.get(), window_, &hints, &supplied) ||
+      !(hints.flags & PMinSize))
+    return false;
+  *w = hints.min_width;
+  *h = hints.min_height;
+  return true;
+}
+
+bool Session::maximized() {
+  XConnection x(display_);
+  if (!x.get()) return false;
+  std::vector<unsigned long> state = x.property(window_, "_NET_WM_STATE", XA_ATOM);
+  auto has = [&](const char* name) {
+    return std::find(state.begin(), state.end(), x.atom(name)) != state.end();
+  };
+  return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+void Session::setMaximized(bool on) {
+  XConnection x(display_);
+  if (!x.get()) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = x.atom("_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] = static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+  event.xclient.data.l[2] = static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  event.xclient.data.l[3] = 2;  // asked by the user
+  XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(x.get());
 }
 
 Image Session::capture() {
@@ -231,28 +346,23 @@ Image Session::capture() {
 }
 
 void Session::clientSize(int* w, int* h) {
-  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
-  int wx = 0, wy = 0;
-  size_t at = out.find("Position: ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", &wx, &wy);
-  windowSize(w, h);
+  int wx, wy;
+  geometry(window_, &wx, &wy, w, h);
   int ox = 0, oy = 0;
   clientOrigin(&ox, &oy);
   *h -= oy - wy;
 }
 
 void Session::clientOrigin(int* ox, int* oy) {
-  std::string out = xdotool("getwindowgeometry " + std::to_string(window_));
-  int wx = 0, wy = 0, ww = 0, wh = 0;
-  size_t at = out.find("Position: ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", &wx, &wy);
-  windowSize(&ww, &wh);
+  int wx, wy, ww, wh;
+  geometry(window_, &wx, &wy, &ww, &wh);
   *ox = *oy = -1;
   if (ww <= 0) return;
-  // The layer list's cyan row starts right below the 51-pixel tool bar row.
+  // The layer list's cyan row starts right below the 51-pixel tool bar row, and 5 pixels in
+  // from the left at most (the margin of a maximised window).
   Image shot = capture();
   for (int y = wy; y < std::min(wy + 200, shot.height()); y++) {
-    Rgb c = shot.at(std::min(wx + 2, shot.width() - 1), y);
+    Rgb c = shot.at(std::min(wx + 10, shot.width() - 1), y);
     if (c == Rgb{0, 216, 255}) {
       *ox = wx;
       *oy = y - 51;
@@ -312,26 +422,34 @@ bool Session::dialogGone(const std::string& title, std::chrono::milliseconds tim
   return waitUntil([&] { return findWindow("^" + title + "$") == 0; }, timeout);
 }
 
-namespace {
-void geometryOf(Session& s, unsigned long id, int* x, int* y, int* w, int* h) {
-  std::string out = s.xdotool("getwindowgeometry " + std::to_string(id));
+void Session::geometry(unsigned long id, int* x, int* y, int* w, int* h) {
+  // Asked of the server: under a window manager xdotool counts the frame's offset twice.
   *x = *y = *w = *h = 0;
-  size_t at = out.find("Position: ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Position: %d,%d", x, y);
-  at = out.find("Geometry: ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", w, h);
+  XConnection connection(display_);
+  Display* d = connection.get();
+  if (!d || !id) return;
+  Window root = 0, child = 0;
+  int gx = 0, gy = 0;
+  unsigned int gw = 0, gh = 0, border = 0, depth = 0;
+  if (!XGetGeometry(d, id, &root, &gx, &gy, &gw, &gh, &border, &depth)) return;
+  XTranslateCoordinates(d, id, root, 0, 0, x, y, &child);
+  *w = static_cast<int>(gw);
+  *h = static_cast<int>(gh);
 }
-}  // namespace
+
+bool Session::grownGeometry(unsigned long id, int minW, int minH, int* x, int* y, int* w,
+                            int* h) {
+  return waitUntil([&] {
+    geometry(id, x, y, w, h);
+    return *w > minW && *h > minH;
+  });
+}
 
 bool Session::answerBox(const std::string& title, int index, int count) {
   unsigned long id = waitForDialog(title);
   if (!id) return false;
   int x, y, w, h;
-  // The box may still be growing to its final size.
-  waitUntil([&] {
-    geometryOf(*this, id, &x, &y, &w, &h);
-    return w > 100 && h > 60;
-  });
+  grownGeometry(id, kBoxGrown.first, kBoxGrown.second, &x, &y, &w, &h);
   clickScreen(x + (2 * index + 1) * w / (2 * count), y + h - 18);
   return dialogGone(title);
 }
@@ -340,10 +458,7 @@ bool Session::chooseFile(const std::string& title, const std::string& path) {
   unsigned long id = waitForDialog(title);
   if (!id) return false;
   int x, y, w, h;
-  waitUntil([&] {
-    geometryOf(*this, id, &x, &y, &w, &h);
-    return w > 400 && h > 300;
-  });
+  grownGeometry(id, kFileDialogGrown.first, kFileDialogGrown.second, &x, &y, &w, &h);
   clickScreen(x + w / 2, y + 25);
   type(path);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -373,7 +488,7 @@ Session::MenuEntry Session::openMenuEntry(int barX, int entryY, bool clickIfEnab
   if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
     return MenuEntry::NotOpened;
   int px, py, pw, ph;
-  geometryOf(*this, popup, &px, &py, &pw, &ph);
+  geometry(popup, &px, &py, &pw, &ph);
   Image shot = capture();
   int dark = 0;
   for (int x = px + 20; x < px + pw / 2 && x < shot.width(); x++) {
@@ -406,7 +521,7 @@ bool Session::chooseSubmenuEntry(int barX, int entryY, int subEntryY) {
     if (!waitUntil([&] { return (popup = firstMenuWindow()) != 0; }, std::chrono::seconds(3)))
       return false;
     int px, py, pw, ph;
-    geometryOf(*this, popup, &px, &py, &pw, &ph);
+    geometry(popup, &px, &py, &pw, &ph);
     // Hovering or clicking an entry with a submenu only highlights it; Right opens the submenu,
     // a second window beside the first.
     clickScreen(px + 40, py + entryY);
@@ -419,7 +534,7 @@ bool Session::chooseSubmenuEntry(int barX, int entryY, int subEntryY) {
     }
     for (unsigned long id : menuWindows()) {
       int sx, sy, sw, sh;
-      geometryOf(*this, id, &sx, &sy, &sw, &sh);
+      geometry(id, &sx, &sy, &sw, &sh);
       if (sx > px + pw / 2) {
         clickScreen(sx + 40, sy + subEntryY);
         return true;

@@ -3,7 +3,8 @@
 //
 // A Session starts Xvfb on a free display, makes a temporary home with a config.txt, starts
 // the tilvane binary there and drives it with xdotool. Screens are captured with XGetImage.
-// Every wait polls for a state with a bounded timeout.
+// There is no window manager unless a test starts one. Every wait polls for a state with a
+// bounded timeout.
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -63,8 +65,15 @@ class Session {
   std::filesystem::path settingsFile() const;
   void writeConfig(const Config& config);
 
-  // Starts the program with these arguments and waits for its window. False on timeout.
+  // Starts a window manager (Debian's openbox) on the session's server and waits until it has
+  // taken over. Without one, windows are neither framed, placed nor maximised.
+  bool startWindowManager();
+
+  // Starts the program with these arguments and waits for its window and its first frame.
+  // False on timeout.
   bool start(const std::vector<std::string>& args);
+  // From the window's appearing to its first frame, as start() saw them.
+  std::chrono::milliseconds firstFrameDelay() const { return firstFrameDelay_; }
   bool running();
   // Waits for the program to end; its exit status, or -1 on timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
@@ -74,6 +83,14 @@ class Session {
   std::string windowTitle();
   // The toplevel window's size as X reports it.
   void windowSize(int* w, int* h);
+  // Its position on the screen.
+  void windowPosition(int* x, int* y);
+  // The minimum size in the toplevel's size hints (WM_NORMAL_HINTS); false when it has none.
+  bool minimumSize(int* w, int* h);
+  // Whether the window manager shows the toplevel maximised (_NET_WM_STATE), and asking it to
+  // maximise or restore the window.
+  bool maximized();
+  void setMaximized(bool on);
 
   Image capture();
   // Size of the program's drawing area.
@@ -108,6 +125,14 @@ class Session {
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool dialogGone(const std::string& title,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Position and size of any window on the screen (a dialog's, for example).
+  void geometry(unsigned long id, int* x, int* y, int* w, int* h);
+  // The same once the window has grown past minW x minH (a box or dialog is mapped small
+  // first); false when it did not in time.
+  bool grownGeometry(unsigned long id, int minW, int minH, int* x, int* y, int* w, int* h);
+  // Sizes that message boxes and file dialogs have grown past once they are complete.
+  static constexpr std::pair<int, int> kBoxGrown{100, 60};
+  static constexpr std::pair<int, int> kFileDialogGrown{400, 300};
   // Clicks button `index` of `count` buttons in the bottom row of a message box.
   bool answerBox(const std::string& title, int index, int count);
   // Types a full path into a file dialog's name field and presses its accept button.
@@ -136,12 +161,14 @@ class Session {
 
   std::string display_;
   pid_t xvfb_ = -1;
+  pid_t windowManager_ = -1;
   pid_t app_ = -1;
   int appStatus_ = -1;
   std::filesystem::path home_;
   unsigned long window_ = 0;
   int originX_ = -1;
   int originY_ = -1;
+  std::chrono::milliseconds firstFrameDelay_{-1};
 };
 
 }  // namespace e2e
