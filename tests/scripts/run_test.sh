@@ -86,6 +86,15 @@ run -load map.qv2 || fail "the second run failed: $(cat "$work/err")"
 [ -s "$work/err" ] && fail "the second run was not quiet:"$'\n'"$(cat "$work/err")"
 [ "$(cat "$work/out")" = "tilvane -load map.qv2" ] || fail "the second run started $(cat "$work/out")"
 
+# With the sample tiles beside the script they are given to the editor, but not to the options
+# that are recognised only as the first argument.
+mkdir -p "$work/tree/assets/sample"
+run map.qv2 || fail "the run with a map failed: $(cat "$work/err")"
+[ "$(cat "$work/out")" = "tilvane -tiles $work/tree/assets/sample map.qv2" ] ||
+  fail "the run with a map started $(cat "$work/out")"
+run --version || fail "the run with --version failed: $(cat "$work/err")"
+[ "$(cat "$work/out")" = "tilvane --version" ] || fail "--version was not first: $(cat "$work/out")"
+
 # A build that fails shows the build's whole output and starts nothing.
 rm -rf "$work/tree/build-release/shell"
 touch "$work/broken"
