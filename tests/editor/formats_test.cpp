@@ -230,6 +230,49 @@ TEST_F(EditorTest, WhatEachFormatKeepsOfSheetsAndSolids) {
   }
 }
 
+// The indexed format stores a fixed number of layers: a map with fewer is written with the
+// missing ones empty in every cell, and opens with all of them.
+TEST_F(EditorTest, IndexedMapWithFewerLayersOpensWithTheMissingOnesEmpty) {
+  addSheet(256, 256);
+  chooseFormat(LEVEL_TYPE_INDEXED);
+  resizeMap(2, 1, 2);
+  for (int c = 0; c < 2; c++) {
+    grid().at(c, 0, 0) = tile(3 + c, 0, 16);
+    grid().at(c, 0, 1) = tile(7 + c, 0, 16);
+  }
+  const std::string file = path("two-layers.area");
+  ASSERT_TRUE(ed().save(file, LEVEL_TYPE_UNSET));
+  ASSERT_TRUE(ed().load(file));
+  ASSERT_EQ(ed().getNumLayers(), 4);
+  for (int c = 0; c < 2; c++) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(grid().at(c, 0, 0).number, 3 + c);
+    EXPECT_EQ(grid().at(c, 0, 1).number, 7 + c);
+    for (int k = 2; k < 4; k++) {
+      EXPECT_EQ(grid().at(c, 0, k).number, -1) << k;
+      EXPECT_EQ(grid().at(c, 0, k).sheet, -1) << k;
+    }
+  }
+}
+
+// Whichever layer was current, an opened map starts on its first one, also when it has fewer
+// layers than the map before.
+TEST_F(EditorTest, OpeningAMapStartsOnLayer0) {
+  addSheet(256, 256);
+  chooseFormat(LEVEL_TYPE_WIDE);
+  for (int layers : {4, 1}) {
+    SCOPED_TRACE(layers);
+    resizeMap(2, 2, layers);
+    const std::string file = path("layers" + std::to_string(layers));
+    ASSERT_TRUE(ed().save(file, LEVEL_TYPE_UNSET));
+    resizeMap(2, 2, 4);
+    ed().setLayer(3);
+    ASSERT_TRUE(ed().load(file));
+    EXPECT_EQ(ed().getNumLayers(), layers);
+    EXPECT_EQ(ed().getCurrentLayer(), 0);
+  }
+}
+
 TEST_F(EditorTest, ValidFilesWithUnusualValues) {
   addSheet(256, 256);
   struct Row {
@@ -249,6 +292,12 @@ TEST_F(EditorTest, ValidFilesWithUnusualValues) {
       // Only a solid byte of exactly 1 marks a tagged cell solid.
       {"TaggedSolidByteTwo", LEVEL_TYPE_TAGGED,
        cat({chars("QV3!"), {2, 0, 1, 0, 1}, {2, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
+       makeTile(3 + 16, 0, 0, 3, 1)},
+      {"TaggedSolidByteThree", LEVEL_TYPE_TAGGED,
+       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {3, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
+       makeTile(3 + 16, 0, 0, 3, 1)},
+      {"TaggedSolidByte255", LEVEL_TYPE_TAGGED,
+       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {255, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
        makeTile(3 + 16, 0, 0, 3, 1)},
       // A wide record of -1 read whole at the end of the file is an empty record.
       {"WideEmptyRecord", LEVEL_TYPE_WIDE,
