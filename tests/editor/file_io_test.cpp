@@ -18,6 +18,7 @@
 
 #include "editor/formats/map_formats.h"
 #include "format_bytes.h"
+#include "guarded_bytes.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 
@@ -70,12 +71,15 @@ struct ReadOutcome {
   bool operator==(const ReadOutcome&) const = default;
 };
 
+// The reader's result for the bytes, read from a copy that ends where readable memory does,
+// so that a read past them ends the test program.
 ReadOutcome readBytes(LEVEL_TYPE type, const uint8_t* data, size_t size) {
   FormatContext context;
   context.tilesPerRow = 8;
   MapData map;
   ReadOutcome outcome;
-  outcome.ok = readMap(type, data, size, context, map, outcome.message);
+  const GuardedBytes guarded(Bytes(data, data + size));
+  outcome.ok = readMap(type, guarded.data(), guarded.size(), context, map, outcome.message);
   if (outcome.ok) {
     outcome.tiles = std::move(map.tiles);
     outcome.groups = std::move(map.groups);

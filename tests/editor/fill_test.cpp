@@ -161,6 +161,37 @@ TEST_F(FillTest, RightButtonFindsTheRegionOnTheVisibleTopAndPaintsTheCurrentLaye
   }
 }
 
+// With Ctrl the right button takes every cell whose topmost visible tile is that of the
+// pressed cell, a tile on layer 0 with nothing above it as well: the cells right of column 1
+// are not connected to the pressed cell, and (1, 0) shows the tile above its 5.
+TEST_F(FillTest, CtrlWithTheRightButtonMatchesCellsWhoseVisibleTileIsOnLayer0) {
+  struct Row {
+    const char* name;
+    bool wand;
+  };
+  for (const Row& row : {Row{"fill", false}, Row{"wand", true}}) {
+    SCOPED_TRACE(row.name);
+    makeMap({"5555", "5.55"}, 2);
+    const Picture top = {".7..", "...."};
+    paint(1, top);
+    hold(ALLEGRO_KEY_LCTRL);
+    if (row.wand) {
+      Access::currentTool(ed()) = 8;
+      press(0, 0, 2);
+    } else {
+      fillAt(0, 0, {3, 0, 1, 1}, kFillVisible);
+    }
+    letGoAll();
+    if (row.wand) {
+      EXPECT_EQ(marks(), (Picture{"#.##", "#.##"}));
+      EXPECT_EQ(picture(0), (Picture{"5555", "5.55"}));
+    } else {
+      EXPECT_EQ(picture(0), (Picture{"3533", "3.33"}));
+    }
+    EXPECT_EQ(picture(1), top);
+  }
+}
+
 TEST_F(FillTest, CtrlFillsLikeCellsThatAreNotConnected) {
   struct Row {
     const char* name;

@@ -6,6 +6,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor_fixture.h"
 #include "format_bytes.h"
+#include "guarded_bytes.h"
 #include "shell/general.h"
 #include "shell/settings.h"
 
@@ -30,6 +31,18 @@ std::string formatParamName(const ::testing::TestParamInfo<LEVEL_TYPE>& p) {
 
 const LEVEL_TYPE kFormats[] = {LEVEL_TYPE_TAGGED, LEVEL_TYPE_COMPACT, LEVEL_TYPE_INDEXED,
                                LEVEL_TYPE_WIDE};
+
+// The message of the reader of `type` for `bytes`, read straight from memory that ends with
+// them (a GuardedBytes), so that a read past the data ends the test program; "" when the
+// reader takes them. The sheet has 16 tiles per row, as a 256-pixel sheet at tile size 16.
+std::string messageReadingOnlyTheData(LEVEL_TYPE type, const Bytes& bytes) {
+  const GuardedBytes file(bytes);
+  FormatContext context;
+  context.tilesPerRow = 16;
+  MapData map;
+  std::string message;
+  return readMap(type, file.data(), file.size(), context, map, message) ? "" : message;
+}
 
 // Tile size 8 on a 64-pixel sheet: 8 tiles per row, as in the worked example.
 class WorkedExampleTest : public EditorTest {
@@ -217,6 +230,49 @@ TEST_F(EditorTest, WhatEachFormatKeepsOfSheetsAndSolids) {
   }
 }
 
+// The indexed format stores a fixed number of layers: a map with fewer is written with the
+// missing ones empty in every cell, and opens with all of them.
+TEST_F(EditorTest, IndexedMapWithFewerLayersOpensWithTheMissingOnesEmpty) {
+  addSheet(256, 256);
+  chooseFormat(LEVEL_TYPE_INDEXED);
+  resizeMap(2, 1, 2);
+  for (int c = 0; c < 2; c++) {
+    grid().at(c, 0, 0) = tile(3 + c, 0, 16);
+    grid().at(c, 0, 1) = tile(7 + c, 0, 16);
+  }
+  const std::string file = path("two-layers.area");
+  ASSERT_TRUE(ed().save(file, LEVEL_TYPE_UNSET));
+  ASSERT_TRUE(ed().load(file));
+  ASSERT_EQ(ed().getNumLayers(), 4);
+  for (int c = 0; c < 2; c++) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(grid().at(c, 0, 0).number, 3 + c);
+    EXPECT_EQ(grid().at(c, 0, 1).number, 7 + c);
+    for (int k = 2; k < 4; k++) {
+      EXPECT_EQ(grid().at(c, 0, k).number, -1) << k;
+      EXPECT_EQ(grid().at(c, 0, k).sheet, -1) << k;
+    }
+  }
+}
+
+// Whichever layer was current, an opened map starts on its first one, also when it has fewer
+// layers than the map before.
+TEST_F(EditorTest, OpeningAMapStartsOnLayer0) {
+  addSheet(256, 256);
+  chooseFormat(LEVEL_TYPE_WIDE);
+  for (int layers : {4, 1}) {
+    SCOPED_TRACE(layers);
+    resizeMap(2, 2, layers);
+    const std::string file = path("layers" + std::to_string(layers));
+    ASSERT_TRUE(ed().save(file, LEVEL_TYPE_UNSET));
+    resizeMap(2, 2, 4);
+    ed().setLayer(3);
+    ASSERT_TRUE(ed().load(file));
+    EXPECT_EQ(ed().getNumLayers(), layers);
+    EXPECT_EQ(ed().getCurrentLayer(), 0);
+  }
+}
+
 TEST_F(EditorTest, ValidFilesWithUnusualValues) {
   addSheet(256, 256);
   struct Row {
@@ -236,6 +292,12 @@ TEST_F(EditorTest, ValidFilesWithUnusualValues) {
       // Only a solid byte of exactly 1 marks a tagged cell solid.
       {"TaggedSolidByteTwo", LEVEL_TYPE_TAGGED,
        cat({chars("QV3!"), {2, 0, 1, 0, 1}, {2, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
+       makeTile(3 + 16, 0, 0, 3, 1)},
+      {"TaggedSolidByteThree", LEVEL_TYPE_TAGGED,
+       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {3, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
+       makeTile(3 + 16, 0, 0, 3, 1)},
+      {"TaggedSolidByte255", LEVEL_TYPE_TAGGED,
+       cat({chars("QV3!"), {2, 0, 1, 0, 1}, {255, 1}, {1, 3, 1, 0}, {0}, le16(0)}), 0,
        makeTile(3 + 16, 0, 0, 3, 1)},
       // A wide record of -1 read whole at the end of the file is an empty record.
       {"WideEmptyRecord", LEVEL_TYPE_WIDE,
@@ -287,8 +349,10 @@ TEST_F(EditorTest, TaggedGroupsFollowTheMagic) {
   // A file cut inside its groups, or before their count, is refused like one cut anywhere
   // else.
   for (const Bytes& end : {cat({le16(1), le32(6), le16(7)}), Bytes{0x01}, Bytes{}}) {
-    writeFile(path("short.qv2"), cat({chars("QV3!"), body, end}));
+    const Bytes file = cat({chars("QV3!"), body, end});
+    writeFile(path("short.qv2"), file);
     EXPECT_FALSE(ed().load(path("short.qv2")));
+    EXPECT_EQ(messageReadingOnlyTheData(LEVEL_TYPE_TAGGED, file), "Premature end of file!");
   }
   EXPECT_EQ(ui.boxes().size(), 3u);
   for (const std::string& box : boxTexts()) EXPECT_EQ(box, "Load Error|Premature end of file!|");
@@ -433,6 +497,12 @@ TEST_P(ReaderMessageTest, FailsWithItsMessageAndLeavesTheDefaultMap) {
   EXPECT_TRUE(recent_files.empty());
 }
 
+// The same message straight from the reader, which looks at nothing past the file's bytes.
+TEST_P(ReaderMessageTest, GivesItsMessageReadingNothingPastTheData) {
+  const MessageRow& row = GetParam();
+  EXPECT_EQ(messageReadingOnlyTheData(row.type, row.bytes), row.message);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, ReaderMessageTest, ::testing::ValuesIn(kMessageRows),
                          [](const ::testing::TestParamInfo<MessageRow>& p) {
                            return std::string(p.param.name);
@@ -490,6 +560,7 @@ TEST_F(EditorTest, HugeDeclaredSizeFailsWithoutAllocatingIt) {
     EXPECT_FALSE(ed().load(file));
     EXPECT_LT(probe.largest(), size_t{1} << 20);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string("Load Error|") + row.message + "|"});
+    EXPECT_EQ(messageReadingOnlyTheData(row.type, row.bytes), row.message);
   }
 }
 
@@ -498,7 +569,8 @@ TEST(FormatReaders, AllocationIsBoundedByTheFileLength) {
   FormatContext context;
   context.tilesPerRow = 16;
   // 1000 x 1000 cells, 200 layers: 200 million records declared in a file of 1 MB.
-  Bytes tagged = cat({chars("QV3!"), le16(1000), le16(1000), {200}, repeat(0, 1000000)});
+  const GuardedBytes tagged(
+      cat({chars("QV3!"), le16(1000), le16(1000), {200}, repeat(0, 1000000)}));
   MapData map;
   std::string message;
   AllocationProbe probe;
@@ -509,7 +581,8 @@ TEST(FormatReaders, AllocationIsBoundedByTheFileLength) {
 
 // A "QV2!" file ends with its last tile entry. The reader takes entries four bytes at a time
 // away from the end; here the map's last cells are empty one-byte entries right at the end of
-// the data, in a block of one cell after a full one (run under AddressSanitizer by ./test).
+// the data, in a block of one cell after a full one. The data ends where readable memory
+// does, the whole file and the file without its last byte alike.
 TEST(FormatReaders, TaggedEntriesEndingTheDataAreReadInsideIt) {
   FormatContext context;
   context.tilesPerRow = 16;
@@ -518,15 +591,15 @@ TEST(FormatReaders, TaggedEntriesEndingTheDataAreReadInsideIt) {
   tiles[0] = 1;                    // ...but the first, tile 21 on sheet 2
   tiles.insert(tiles.begin() + 1, {5, 1, 2});
   const Bytes built = cat({chars("QV2!"), le16(width), le16(1), {1}, repeat(0, width), tiles});
-  // A copy holds exactly the file's bytes, so that a read past them leaves the allocation.
-  const Bytes file(built);
+  const GuardedBytes file(built);
   MapData map;
   std::string message;
   ASSERT_TRUE(readTagged(file.data(), file.size(), context, map, message)) << message;
   EXPECT_EQ(map.tiles.at(0, 0, 0).number, 21);
   EXPECT_EQ(map.tiles.at(0, 0, 0).sheet, 2);
   for (int c = 1; c < width; c++) EXPECT_EQ(map.tiles.at(c, 0, 0).number, -1) << c;
-  EXPECT_FALSE(readTagged(file.data(), file.size() - 1, context, map, message));
+  const GuardedBytes cut(Bytes(built.begin(), built.end() - 1));
+  EXPECT_FALSE(readTagged(cut.data(), cut.size(), context, map, message));
   EXPECT_EQ(message, "Premature end of file!");
 }
 

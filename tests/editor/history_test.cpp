@@ -125,6 +125,32 @@ TEST_F(HistoryTest, ANewEditEmptiesTheRedoSteps) {
   EXPECT_EQ(painted(), 0);
 }
 
+// Ctrl+Z while the button is still down takes the edit under way back; the release then ends
+// that edit as any other, which leaves nothing to redo.
+TEST_F(HistoryTest, UndoWhileTheButtonIsHeldLeavesNoRedoStepAfterTheRelease) {
+  paint(0, 0);
+  selector.setSelected(2, 0, 1, 1);
+  ed().setTile(2);
+  ed().mouseDown(1 * 48 + 1, 1, 0, 0, 1);
+  ASSERT_EQ(grid().at(1, 0, 0).number, 2);
+  ALLEGRO_EVENT ctrl{};
+  ctrl.type = ALLEGRO_EVENT_KEY_DOWN;
+  ctrl.keyboard.keycode = ALLEGRO_KEY_LCTRL;
+  vela::handleEvent(&ctrl);
+  ed().keyDown(ALLEGRO_KEY_Z);
+  vela::clearKeyState();
+  EXPECT_EQ(grid().at(1, 0, 0).number, -1);
+  ASSERT_EQ(ed().redoCount(), 1u);
+
+  ed().mouseUp(0, 0, 0, 0, 1);
+  EXPECT_EQ(ed().redoCount(), 0u);
+  EXPECT_FALSE(enabled(EDIT_REDO_ID));
+  const TileGrid released = grid();
+  ed().doRedo();
+  EXPECT_EQ(grid(), released);
+  EXPECT_EQ(grid().at(0, 0, 0).number, 1);
+}
+
 TEST_F(HistoryTest, UndoKeepsTheToolAndRestoresTheChangeFlag) {
   chooseFormat(LEVEL_TYPE_TAGGED);
   ASSERT_TRUE(ed().save(path("a.qv2"), LEVEL_TYPE_UNSET));

@@ -463,21 +463,37 @@ TEST_F(InputTest, GetTileShowsTheFloatingBlockOverTheMap) {
   EXPECT_EQ(n, 1);
 }
 
-TEST_F(InputTest, GetTileReadsTheEntryOfTheLayerFromAnAllLayersBlock) {
-  put(0, 0, 1, 4);
-  put(0, 0, 0, 6);
-  ed().selectAll();
-  ed().copy_cut(ALLEGRO_KEY_C, true);
-  ed().paste();
-  ASSERT_TRUE(ed().is_marquee_floating());
-  grid().at(0, 0, 0) = emptyTile();
-  grid().at(0, 0, 1) = emptyTile();
-  int n = 0;
-  bool moved;
-  ed().getTile(0, 0, 1, &n, nullptr, nullptr, &moved);
-  EXPECT_EQ(n, 4);
-  ed().getTile(0, 0, 0, &n, nullptr, nullptr, &moved);
-  EXPECT_EQ(n, 6);
+// A pasted block floats over the map: an all-layers block shows each layer its own entry; a
+// block of one layer shows on the layer current at the paste, which need not be layer 0, and
+// the other layers show the map.
+TEST_F(InputTest, GetTileReadsTheBlockOnItsLayers) {
+  struct Row {
+    const char* name;
+    bool allLayers;
+    int pasteLayer;
+    int layer0, layer1;  // the numbers shown at (0, 0)
+  };
+  for (const Row& row : {Row{"all layers", true, 0, 6, 4},
+                         Row{"one layer pasted on layer 1", false, 1, 2, 6}}) {
+    SCOPED_TRACE(row.name);
+    put(0, 0, 1, 4);
+    put(0, 0, 0, 6);
+    ed().setLayer(0);
+    ed().selectAll();
+    ed().copy_cut(ALLEGRO_KEY_C, row.allLayers);
+    put(0, 0, 0, 2);  // the map changes under the clipboard's copy
+    grid().at(0, 0, 1) = emptyTile();
+    ed().setLayer(row.pasteLayer);
+    ed().paste();
+    ASSERT_TRUE(ed().is_marquee_floating());
+    int n = 0;
+    bool moved;
+    ed().getTile(0, 0, 1, &n, nullptr, nullptr, &moved);
+    EXPECT_EQ(n, row.layer1);
+    ed().getTile(0, 0, 0, &n, nullptr, nullptr, &moved);
+    EXPECT_EQ(n, row.layer0);
+    ed().anchor_marquee(false);
+  }
 }
 
 // --- Keys -----------------------------------------------------------------------------------

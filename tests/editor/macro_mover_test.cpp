@@ -4,6 +4,7 @@
 // editor before each event.
 #include <allegro5/allegro.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -178,29 +179,49 @@ TEST_F(MacroMoverTest, CloneChosenInTheMiddleOfADragWritesTheSelectedTile) {
 // ---------------------------------------------------------------------------------------
 // Macros
 
-TEST_F(MacroMoverTest, ReplayRepeatsTheStepsAtTheSameOffsetsOnTheirLayer) {
+struct OffsetCase {
+  const char* name;
+  std::vector<std::pair<int, int>> recorded;  // the steps' cells, with tiles (1, 0), (2, 0), ...
+  int atX, atY;                               // where the replay is pressed
+  std::vector<std::pair<int, int>> replayed;  // where each step lands
+};
+
+class ReplayOffsetTest : public MacroMoverTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+// Each step is measured from the first one, its column from the first column and its row from
+// the first row, and goes to the layer it was recorded on.
+TEST_P(ReplayOffsetTest, RepeatsTheStepsAtTheSameOffsetsOnTheirLayer) {
+  const OffsetCase& p = GetParam();
   chooseLayer(1);
   key(ALLEGRO_KEY_R);
   ASSERT_TRUE(ed().getRecording());
-  pick(1, 0);
-  stroke({{2, 2}});
-  pick(2, 0);
-  stroke({{3, 2}});
-  pick(3, 0);
-  stroke({{3, 4}});
+  for (size_t i = 0; i < p.recorded.size(); i++) {
+    pick(static_cast<int>(i) + 1, 0);
+    stroke({p.recorded[i]});
+  }
   key(ALLEGRO_KEY_R);
   ASSERT_FALSE(ed().getRecording());
 
   chooseLayer(0);
   key(ALLEGRO_KEY_M);
   pick(7, 5);  // what the selector shows at replay time does not matter
-  stroke({{10, 10}});
+  stroke({{p.atX, p.atY}});
 
-  EXPECT_EQ(numberAt(10, 10, 1), number(1, 0));
-  EXPECT_EQ(numberAt(11, 10, 1), number(2, 0));
-  EXPECT_EQ(numberAt(11, 12, 1), number(3, 0));
+  for (size_t i = 0; i < p.replayed.size(); i++) {
+    const auto [column, row] = p.replayed[i];
+    EXPECT_EQ(numberAt(column, row, 1), number(static_cast<int>(i) + 1, 0)) << i;
+  }
   EXPECT_EQ(filledCells(), 6);
 }
+
+// A first step off the diagonal tells the column offset from the row offset.
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ReplayOffsetTest,
+    ::testing::Values(OffsetCase{"OnTheDiagonal", {{2, 2}, {3, 2}, {3, 4}}, 10, 10,
+                                 {{10, 10}, {11, 10}, {11, 12}}},
+                      OffsetCase{"OffTheDiagonal", {{2, 5}, {3, 6}, {2, 7}}, 10, 4,
+                                 {{10, 4}, {11, 5}, {10, 6}}}),
+    caseName<OffsetCase>);
 
 TEST_F(MacroMoverTest, BlockPencilStepsReplayTheirOwnTiles) {
   key(ALLEGRO_KEY_R);
@@ -290,19 +311,47 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<EdgeCase>);
 
 // A step recorded on a layer that has since been deleted is skipped; the others still run.
+// That holds for the tools that would not write the step's layer itself too: the solids of a
+// format with one solids layer are on layer 0, and a clear with Shift empties every layer.
 TEST_F(MacroMoverTest, StepsOfADeletedLayerAreSkipped) {
-  key(ALLEGRO_KEY_R);
-  chooseLayer(3);
-  stroke({{2, 2}});
-  chooseLayer(0);
-  stroke({{3, 2}});
-  key(ALLEGRO_KEY_R);
-  ed().deleteLayer(3);
+  struct Row {
+    const char* name;
+    int toolKey;
+    bool shift;
+    bool oneSolidsLayer;
+    std::array<int, 3> liveNumbers;  // (11, 10) on each layer after the layer-0 step
+    int liveSolid;                   // and its layer-0 solid flag
+  };
+  const Row rows[] = {{"pencil", ALLEGRO_KEY_P, false, false, {0, 1, 1}, 0},
+                      {"solids", ALLEGRO_KEY_S, false, true, {1, 1, 1}, 1},
+                      {"clear with Shift", ALLEGRO_KEY_C, true, false, {-1, -1, -1}, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    one_solids_layer = row.oneSolidsLayer;
+    resizeMap(20, 20, 4);
+    key(row.toolKey);
+    key(ALLEGRO_KEY_R);
+    chooseLayer(3);
+    stroke({{2, 2}});
+    chooseLayer(0);
+    stroke({{3, 2}});
+    key(ALLEGRO_KEY_R);
+    ed().deleteLayer(3);
+    for (int k = 0; k < 3; k++) {
+      grid().at(10, 10, k) = tile(1, 0, kSheetColumns);
+      grid().at(11, 10, k) = tile(1, 0, kSheetColumns);
+    }
 
-  key(ALLEGRO_KEY_M);
-  stroke({{10, 10}});
-  EXPECT_EQ(numberAt(11, 10, 0), 0);
-  EXPECT_EQ(numberAt(10, 10, 0), -1);
+    key(ALLEGRO_KEY_M);
+    if (row.shift) sendKey(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_LSHIFT);
+    stroke({{10, 10}});
+    if (row.shift) sendKey(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_LSHIFT);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(grid().at(10, 10, k), tile(1, 0, kSheetColumns)) << k;
+      EXPECT_EQ(numberAt(11, 10, k), row.liveNumbers[k]) << k;
+    }
+    EXPECT_EQ(grid().at(11, 10, 0).solid, row.liveSolid);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -376,6 +376,9 @@ const LimitRow kLimitRows[] = {
     {"WideSheet", "area", 256,
      [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) { put(g, 0, 0, 0, 3, 16, 300); },
      limits::kSheetIndex},
+    {"WideSheet256", "area", 256,
+     [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) { put(g, 1, 0, 2, 3, 16, 256); },
+     limits::kSheetIndex},
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(kLimitRows),

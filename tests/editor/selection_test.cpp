@@ -364,6 +364,41 @@ TEST_F(SelectionTest, InvertMarksTheRestAndRescansTheBox) {
   EXPECT_EQ(ed().undoCount(), 3u);
 }
 
+TEST_F(SelectionTest, SelectAllOnAMapTallerThanWideMarksEveryRow) {
+  resizeMap(3, 5, 1);
+  ed().selectAll();
+  EXPECT_EQ(marks(3, 5), Picture(5, "###"));
+  EXPECT_EQ(Access::selectedCount(ed()), 15);
+  EXPECT_EQ(marquee(), (Box{0, 0, 3, 5}));
+}
+
+// A copy of a floating block first puts the block down as a selection of its own shape, so
+// the copy, the marquee and a group made from it are as wide and as high as the block.
+TEST_F(SelectionTest, CopyOfAFloatingBlockKeepsItsShapeForTheMarqueeAndAGroup) {
+  paintAll(0);
+  drag(2, 3, 4, 3);
+  ed().copy_cut(kCopy, false);
+  pane->scrollBy(390, 170);  // the block floats centred in the view
+  ed().paste();
+  int fx = 0, fy = 0;
+  ed().get_marquee_float_xy(&fx, &fy);
+  ASSERT_NE(std::make_pair(fx, fy), std::make_pair(2, 3));
+
+  ed().copy_cut(kCopy, false);
+  const TileBlock& block = Access::floatTiles(ed());
+  ASSERT_EQ(block.width(), 3);
+  ASSERT_EQ(block.height(), 1);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(block.entry(j, 0, 0).number, 2 + j + 3 * 20) << j;
+  EXPECT_FALSE(ed().is_marquee_floating());
+  EXPECT_TRUE(ed().is_marquee_marked());
+  EXPECT_EQ(marquee(), (Box{fx, fy, fx + 3, fy + 1}));
+  EXPECT_EQ(Access::selectedCount(ed()), 3);
+
+  ed().set_group_type(4);
+  ed().keyDown(ALLEGRO_KEY_G);
+  EXPECT_EQ(ed().getGroups(), (std::vector<MapGroup>{{4, 0, fx, fy, 3, 1}}));
+}
+
 TEST_F(SelectionTest, MenuItemsFollowTheSelection) {
   resizeMap(3, 2, 1);
   struct Step {
