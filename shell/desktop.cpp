@@ -152,6 +152,8 @@ GtkWidget* widgetOf(Window window) {
 
 // On GTK's thread, each time the manager changes the toplevel's state.
 gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer) {
+  // Not once the window is being taken down: the queue may be gone.
+  if (!gtkWatching) return FALSE;
   const bool now = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   if (gtkMaximized.exchange(now) != now) {
     ALLEGRO_EVENT notice{};
@@ -258,6 +260,23 @@ void setMinimumDrawingArea(int w, int h) {
         if (GtkWidget* widget = widgetOf(area)) gtk_widget_set_size_request(widget, w, h);
       },
       std::chrono::milliseconds(500));
+}
+
+void detach() {
+  const Window window = toplevel;
+  const bool watched = gtkWatching.exchange(false);
+  toplevel = drawingArea = 0;
+  if (!window) return;
+  // GTK runs the calls handed to it in order, so once this one has run no earlier one is left
+  // to run while the library takes the window and GTK's thread down.
+  onToolkitThread(
+      [window, watched] {
+        if (!watched) return;
+        if (GtkWidget* widget = widgetOf(window))
+          g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(stateChanged),
+                                               nullptr);
+      },
+      std::chrono::milliseconds(2000));
 }
 
 void settleClosedWindows() {

@@ -27,6 +27,9 @@ Screen probeScreen(const ALLEGRO_MONITOR_INFO& monitor);
 // Finds the toplevel window the manager sees for `display`; the calls below act on it. Null
 // forgets the window.
 void attach(ALLEGRO_DISPLAY* display);
+// Forgets the window before the program ends: the state notices stop, and the work handed to
+// GTK's thread so far has run (waited for at most a short while).
+void detach();
 // Asks the manager to maximise the window and returns at once.
 void requestMaximize();
 // Whether the manager shows the window maximised now.

@@ -6,6 +6,10 @@
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -25,6 +29,23 @@
 extern std::string command_line_tiles_path;
 
 namespace {
+
+// A crash says on standard error where it happened, then ends the program as the signal would.
+void reportCrash(int signal) {
+  static const char heading[] = "tilvane: the program crashed; the calls that led there:\n";
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, heading, sizeof heading - 1);
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void reportCrashes() {
+  // The first backtrace loads what it needs; a crash must not be the first.
+  void* frame[1];
+  backtrace(frame, 1);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, reportCrash);
+}
 
 bool installPlatform() {
   al_set_org_name("Brambury");
@@ -51,6 +72,7 @@ void openCommandLineMap(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  reportCrashes();
   int status = 0;
   if (run_headless_option(argc, argv, &status)) return status;
   if (!installPlatform()) {

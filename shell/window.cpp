@@ -473,4 +473,6 @@ void store_window_geometry() {
     al_destroy_bitmap(*image.target);
     *image.target = nullptr;
   }
+  // The window goes with the library at exit; nothing of GTK's may still be on its way to it.
+  desktop::detach();
 }

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -158,6 +160,13 @@ Session::Session() {
 }
 
 Session::~Session() {
+  // What the program wrote, for a test that failed or a program that ended by a signal.
+  running();
+  if (::testing::Test::HasFailure() || appStatus_ >= 128) {
+    std::ifstream log(home_ / "tilvane.log");
+    std::cerr << "--- the program's output (exit status " << appStatus_ << "):\n"
+              << log.rdbuf() << "---\n";
+  }
   if (app_ > 0 && appStatus_ < 0) {
     kill(app_, SIGKILL);
     waitpid(app_, nullptr, 0);
