@@ -45,15 +45,17 @@
 #include "shell/png_encoder.h"
 #include "shell/tilesheets.h"
 #include "shell/tmx.h"
+#include "shell/tmx_import.h"
 #include "widgets/combobox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExportUsage = "Usage: tilvane --export IN OUT [-tiles DIR] [-tile_size N]";
+constexpr const char* kExportUsage =
+    "Usage: tilvane --export IN OUT [-tiles DIR] [-tile_size N] [--lossy]";
 constexpr const char* kRenderUsage =
-    "Usage: tilvane --render IN OUT.png [-tiles DIR] [-tile_size N]";
+    "Usage: tilvane --render IN OUT.png [-tiles DIR] [-tile_size N] [--lossy]";
 
 // Message boxes become "title: heading text" lines on standard error. Confirmations are
 // answered Yes: the user asked for the operation on the command line. Menus, pointer and
@@ -89,7 +91,10 @@ struct ToolArgs {
   std::string in;
   std::string out;
   std::string tiles = ".";
+  bool tilesGiven = false;
   int tileSize = -1;  // -1: none given
+  // A Tiled map that does not come in whole is imported all the same.
+  bool lossy = false;
 };
 
 bool usageError(const char* usage, const std::string& problem) {
@@ -107,6 +112,7 @@ bool parseToolArgs(int argc, char** argv, const char* usage, ToolArgs& args) {
       const std::string value = argv[++i];
       if (arg == "-tiles") {
         args.tiles = value;
+        args.tilesGiven = true;
         continue;
       }
       int n = 0;
@@ -114,6 +120,8 @@ bool parseToolArgs(int argc, char** argv, const char* usage, ToolArgs& args) {
       if (error != std::errc() || end != value.data() + value.size() || n < 1)
         return usageError(usage, "-tile_size needs a whole number of pixels of at least 1");
       args.tileSize = n;
+    } else if (arg == "--lossy") {
+      args.lossy = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usageError(usage, "unknown option " + arg);
     } else {
@@ -125,6 +133,8 @@ bool parseToolArgs(int argc, char** argv, const char* usage, ToolArgs& args) {
   args.out = files[1];
   return true;
 }
+
+bool isTmx(const std::string& path);
 
 bool hasExtension(const std::string& path, const char* extension) {
   std::string ext = fs::path(path).extension().string();
@@ -216,7 +226,8 @@ class Session {
     if (args.tileSize >= 1) my_tile_size = General::tileSize = args.tileSize;
     use_filename_based_level_types = true;
 
-    if (!loadSheets(args.tiles)) return false;
+    // A Tiled map brings its own sheets.
+    if (!isTmx(args.in) && !loadSheets(args.tiles)) return false;
     levelEditor = new T_Leveleditor(levelDrawCallback, General::startLayers, nullptr);
     return true;
   }
@@ -561,12 +572,220 @@ bool renderPng(std::vector<uint8_t>& png) {
 
 }  // namespace
 
+namespace {
+
+// --- TMX import -----------------------------------------------------------------------------
+
+bool isTmx(const std::string& path) { return hasExtension(path, ".tmx"); }
+
+// A Tiled map read in: its sheets' PNG files and the map.
+struct Imported {
+  TmxImport tmx;
+  std::vector<std::vector<uint8_t>> sheetFiles;
+};
+
+// Reads the Tiled map IN: what does not come in is told on standard error, and then the import
+// is refused unless --lossy was given. The map's sheets become the tile sheets, as the editor
+// loads them from their files, and its tile size the tile size, as -tiles and -tile_size would
+// make them.
+bool importInput(const ToolArgs& args, Imported& imported) {
+  std::string error;
+  if (!import_tmx(args.in, imported.tmx, error)) {
+    tell("Load Error", "The Tiled map cannot be imported!", error);
+    return false;
+  }
+  for (const std::string& loss : imported.tmx.losses)
+    std::fprintf(stderr, "tilvane: %s\n", loss.c_str());
+  if (!imported.tmx.losses.empty() && !args.lossy) {
+    std::fprintf(stderr,
+                 "tilvane: the map does not come in whole, so it is not imported (--lossy "
+                 "imports it all the same)\n");
+    return false;
+  }
+  if (args.tileSize >= 1 && args.tileSize != imported.tmx.tileSize) {
+    usageError(kExportUsage, "the Tiled map's tiles are " +
+                                 std::to_string(imported.tmx.tileSize) +
+                                 " pixels; -tile_size cannot cut them otherwise");
+    return false;
+  }
+  my_tile_size = General::tileSize = imported.tmx.tileSize;
+  std::vector<ALLEGRO_BITMAP*>& made = imported.tmx.sheets;
+  for (size_t s = 0; s < made.size(); s++) {
+    std::vector<uint8_t> png;
+    const bool encoded = encodePng(made[s], png);
+    al_destroy_bitmap(made[s]);
+    made[s] = nullptr;
+    ALLEGRO_BITMAP* loaded = nullptr;
+    if (encoded) {
+      // Decoded again as the editor's loader reads a sheet file.
+      ALLEGRO_FILE* file = al_open_memfile(png.data(), static_cast<int64_t>(png.size()), "r");
+      loaded = file ? al_load_bitmap_f(file, ".png") : nullptr;
+      if (file) al_fclose(file);
+    }
+    if (!loaded) {
+      for (ALLEGRO_BITMAP* rest : made)
+        if (rest) al_destroy_bitmap(rest);
+      made.clear();
+      tell("Load Error", "The Tiled map cannot be imported!", "a tile sheet cannot be made.");
+      return false;
+    }
+    al_convert_mask_to_alpha(loaded, al_map_rgb(255, 0, 255));
+    tileSheets.push_back(loaded);
+    imported.sheetFiles.push_back(std::move(png));
+  }
+  made.clear();
+  return true;
+}
+
+// The solids of every layer made the cell's, on layer 0, as a format with one flag per cell
+// keeps them.
+void solidsOfTheCell(TileGrid& tiles) {
+  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
+  const int layers = tiles.layers();
+  std::vector<MapTile>& records = tiles.records();
+  for (size_t i = 0; i < cells; i++) {
+    uint32_t solid = 0;
+    for (int k = 0; k < layers; k++) {
+      solid |= records[i * layers + k].solid;
+      records[i * layers + k].solid = 0;
+    }
+    records[i * layers].solid = solid;
+  }
+}
+
+// The pixels of two bitmaps are the same.
+bool samePixels(ALLEGRO_BITMAP* a, ALLEGRO_BITMAP* b) {
+  const int w = al_get_bitmap_width(a);
+  const int h = al_get_bitmap_height(a);
+  if (w != al_get_bitmap_width(b) || h != al_get_bitmap_height(b)) return false;
+  ALLEGRO_LOCKED_REGION* pa = al_lock_bitmap(a, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+  ALLEGRO_LOCKED_REGION* pb = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+  bool same = pa && pb;
+  for (int y = 0; same && y < h; y++)
+    same = std::memcmp(static_cast<const uint8_t*>(pa->data) + static_cast<ptrdiff_t>(y) * pa->pitch,
+                       static_cast<const uint8_t*>(pb->data) + static_cast<ptrdiff_t>(y) * pb->pitch,
+                       4 * static_cast<size_t>(w)) == 0;
+  if (pa) al_unlock_bitmap(a);
+  if (pb) al_unlock_bitmap(b);
+  return same;
+}
+
+// The sheet files go into `folder` as tiles0.png, tiles1.png, ...; a file there that differs
+// from the sheet is never replaced. Staged in `files`; false with the message told.
+bool stageSheets(const Imported& imported, const fs::path& folder, FileReplacement& files) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("tiles", 0) == 0 && hasExtension(name, ".tga")) {
+      tell("Save Error", "The tile sheets could not be written.",
+           (folder / name).string() + " is a TGA sheet, and the TGA sheets of a folder hide "
+           "its PNG sheets; give -tiles another folder.");
+      return false;
+    }
+  }
+  std::string reason;
+  for (size_t s = 0; s < imported.sheetFiles.size(); s++) {
+    const fs::path file = folder / ("tiles" + std::to_string(s) + ".png");
+    if (fs::exists(file)) {
+      ALLEGRO_BITMAP* there = al_load_bitmap_flags(file.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+      ALLEGRO_FILE* ours = al_open_memfile(const_cast<uint8_t*>(imported.sheetFiles[s].data()),
+                                           static_cast<int64_t>(imported.sheetFiles[s].size()), "r");
+      ALLEGRO_BITMAP* mine = ours ? al_load_bitmap_flags_f(ours, ".png", ALLEGRO_NO_PREMULTIPLIED_ALPHA) : nullptr;
+      if (ours) al_fclose(ours);
+      const bool same = there && mine && samePixels(there, mine);
+      if (there) al_destroy_bitmap(there);
+      if (mine) al_destroy_bitmap(mine);
+      if (same) continue;
+      tell("Save Error", "The tile sheets could not be written.",
+           file.string() + " is another sheet than the one the map needs, and is left as it "
+           "is; give -tiles another folder.");
+      return false;
+    }
+    if (!files.add(file.string(), imported.sheetFiles[s].data(), imported.sheetFiles[s].size(),
+                   reason)) {
+      tellSaveFailed(reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+// --export of a Tiled map: the map in OUT's format, its sheets beside it (or in -tiles DIR),
+// all written together or not at all.
+int exportImported(const ToolArgs& args) {
+  if (isTmx(args.out)) {
+    usageError(kExportUsage, "IN and OUT are both Tiled maps");
+    return 1;
+  }
+  Imported imported;
+  if (!importInput(args, imported)) return 1;
+  MapData& map = imported.tmx.map;
+  const FormatContext context = formatContext();
+  const LEVEL_TYPE outType = levelEditor->get_level_type(args.out);
+  if (outType != LEVEL_TYPE_WIDE) solidsOfTheCell(map.tiles);
+  std::vector<uint8_t> bytes;
+  std::string refusal;
+  if (!writeMap(outType, map.tiles, map.groups, context, bytes, refusal)) {
+    tell("Save Error", "The map could not be saved.", refusal);
+    return 1;
+  }
+  const fs::path folder = args.tilesGiven ? fs::path(args.tiles) : fs::path(args.out).parent_path();
+  FileReplacement files;
+  if (!stageSheets(imported, folder, files)) return 1;
+  std::string reason;
+  if (!files.add(args.out, bytes.data(), bytes.size(), reason) || !files.commit(reason)) {
+    tellSaveFailed(reason);
+    return 1;
+  }
+  const int ownSize = outType == LEVEL_TYPE_COMPACT ? 12 : 16;
+  if (imported.tmx.tileSize != ownSize)
+    std::fprintf(stderr, "tilvane: the tiles are %d pixels: open %s with -tile_size %d\n",
+                 imported.tmx.tileSize, args.out.c_str(), imported.tmx.tileSize);
+  return 0;
+}
+
+// --render of a Tiled map: the map opened in the editor as a tagged file of it opens. With
+// solids per layer the freshly opened map shows those of layer 0, as a wide map would.
+bool openImported(const ToolArgs& args) {
+  Imported imported;
+  if (!importInput(args, imported)) return false;
+  MapData& map = imported.tmx.map;
+  if (imported.tmx.solidsPerLayer) {
+    std::vector<MapTile>& records = map.tiles.records();
+    for (size_t i = 0; i < records.size(); i++)
+      if (i % static_cast<size_t>(map.tiles.layers()) != 0) records[i].solid = 0;
+  }
+  std::vector<uint8_t> bytes;
+  std::string refusal;
+  if (!writeMap(LEVEL_TYPE_TAGGED, map.tiles, map.groups, formatContext(), bytes, refusal)) {
+    tell("Load Error", "The Tiled map cannot be imported!", refusal);
+    return false;
+  }
+  std::error_code error;
+  std::string folder = (fs::temp_directory_path(error) / "tilvane-import-XXXXXX").string();
+  if (error || !mkdtemp(folder.data())) {
+    tell("Load Error", "The Tiled map cannot be imported!", "no temporary folder can be made.");
+    return false;
+  }
+  const std::string file = folder + "/map.qv2";
+  std::string reason;
+  const bool opened =
+      writeFileAtomically(file, bytes.data(), bytes.size(), &reason) && levelEditor->load(file);
+  fs::remove_all(folder, error);
+  if (!opened && !reason.empty()) tell("Load Error", "The Tiled map cannot be imported!", reason);
+  return opened;
+}
+
+}  // namespace
+
 int run_export(int argc, char** argv) {
   ToolArgs args;
   if (!parseToolArgs(argc, argv, kExportUsage, args)) return 1;
   Session session;
   if (!session.start(args)) return 1;
   if (hasExtension(args.out, ".tmx")) solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
+
+  if (isTmx(args.in)) return exportImported(args);
 
   MapData map;
   LEVEL_TYPE inType = LEVEL_TYPE_UNSET;
@@ -606,8 +825,13 @@ int run_render(int argc, char** argv) {
   solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
   moved_tile_bmp = loadEmbeddedPng(moved_tile_png, moved_tile_png_len);
 
-  // The editor's own load, so that the map is what opening it in the editor gives.
-  if (!levelEditor->load(args.in)) return 1;
+  // The editor's own load, so that the map is what opening it in the editor gives; a Tiled
+  // map is imported and opened as the tagged file of it would be.
+  if (isTmx(args.in)) {
+    if (!openImported(args)) return 1;
+  } else if (!levelEditor->load(args.in)) {
+    return 1;
+  }
   // The rest of the state a freshly opened map is drawn in: every layer's solids shown, the
   // layer list holding the map's layers with the current layer chosen. The list is never
   // shown; the drawing reads its entries and its choice for the solids overlay.
