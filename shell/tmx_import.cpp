@@ -1,5 +1,7 @@
 #include "shell/tmx_import.h"
 
+#include "editor/formats/file_io.h"
+
 #include <glib.h>
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -359,6 +361,13 @@ bool Reader::readLayers(pugi::xml_node parent, bool visible, bool drawnPlain) {
       readObjects(node);
       continue;
     }
+    // Each layer read takes 4 bytes a cell, and 8 more in the map: the map must fit in memory
+    // before a layer's data is decoded.
+    const uint64_t cells = static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
+    if (cells * 12 * (layers_.size() + 1) > physicalMemory())
+      return fail("the map's " + std::to_string(width_) + " x " + std::to_string(height_) +
+                  " cells in " + std::to_string(layers_.size() + 1) +
+                  " layers do not fit in this computer's memory.");
     TileLayer layer;
     layer.solidsOf = solidsLayerOf(node.attribute("name").as_string());
     if (intAttribute(node, "width", width_) != width_ ||

@@ -292,6 +292,10 @@ TEST_F(TmxImportTest, MapsThatCannotComeInAreRefused) {
       {"missing image", mapDocument(2, 1, 16, embeddedTileset(1, "gone.png", 4, 2)),
        "gone.png cannot be read"},
       {"not XML", "<map", "cannot be read as a Tiled map"},
+      // A few bytes declaring more cells than memory holds, with zlib data that would fill them.
+      {"huge", mapDocument(2000000, 2000000, 16, embeddedTileset(1, "set0.png", 4, 2) +
+                                                     layerElement("L", 2000000, 2000000, {}, "zlib")),
+       "do not fit in this computer's memory"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
