@@ -273,7 +273,7 @@ using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
 void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW,
                                int selH) {
-  const bool testVisible = tool == 10;
+  const bool testVisible = tool == TOOL_FILL_VISIBLE;
   const bool clear = altHeld();
   int refLayer = layer;
   if (testVisible) refLayer = std::max(0, topVisibleLayer(tiles, layerVisible, x, y));

@@ -49,6 +49,22 @@ TLV_Point mkpoint(int x, int y);
 // wide format (solids per layer), otherwise 0.
 int get_solids_layer(int layer);
 
+// The tools, by the number that the current tool (getToolNum) and a recorded macro step hold.
+enum Tool : int {
+  TOOL_PENCIL = 0,
+  TOOL_CLEAR = 1,
+  TOOL_SOLIDS = 2,
+  TOOL_MACRO = 3,
+  TOOL_CLONE = 4,
+  TOOL_LAYER_MOVER = 5,
+  TOOL_FILL = 6,
+  TOOL_MARQUEE = 7,
+  TOOL_MAGIC_WAND = 8,
+  // The fill with the right button, which matches cells on the topmost visible layers. A
+  // macro step may hold it; it is never the current tool.
+  TOOL_FILL_VISIBLE = 10,
+};
+
 // The two canvas callbacks.
 void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
                        int layer);
@@ -240,9 +256,9 @@ class T_Leveleditor : public T_Canvas {
   // Hand-overs from the pointer and tool dispatch (input.cpp) to the features that own them.
   // Cells are inside the map unless said otherwise.
   void marquee_press(int cx, int cy);   // selection.cpp; the cell may lie outside the map
-  void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, tools 7 and 8
+  void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, marquee or wand
   void wand_press(int cx, int cy);      // fill.cpp (with selection.cpp's add/subtract/new)
-  // fill.cpp: use_tool for tools 6 and 10, with use_tool's pattern rectangle (in a macro
+  // fill.cpp: use_tool for the two fills, with use_tool's pattern rectangle (in a macro
   // replay the recorded one).
   void start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW, int selH);
   // selection.cpp: the part the marquee and wand presses share: a press on a floating block,
@@ -253,7 +269,7 @@ class T_Leveleditor : public T_Canvas {
   void clone_press();                   // macro_mover.cpp
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
-  void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
+  void mover_step(int x, int y);        // macro_mover.cpp: use_tool for the mover
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
   void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
@@ -342,7 +358,7 @@ class T_Leveleditor : public T_Canvas {
   size_t snapshotCount = 0;
 
   // tools
-  int currentTool = 0;
+  int currentTool = TOOL_PENCIL;
   int cursorX = -1;
   int cursorY = -1;
   bool editing = false;

@@ -91,7 +91,7 @@ void T_Leveleditor::doMacro(int x, int y) {
 // Layer mover
 
 void T_Leveleditor::choose_mover() {
-  currentTool = 5;
+  currentTool = TOOL_LAYER_MOVER;
   moverSourceLayer = currentLayer;
   moverDestLayer = -1;
   movedCells.clear();

@@ -142,7 +142,7 @@ void T_Leveleditor::selectNone() {
 }
 
 void T_Leveleditor::selectAll() {
-  if (currentTool != 7 && currentTool != 8) currentTool = 7;
+  if (currentTool != TOOL_MARQUEE && currentTool != TOOL_MAGIC_WAND) currentTool = TOOL_MARQUEE;
   if (floating)
     marquee_float_to_selection();
   else
@@ -278,7 +278,7 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
     floatLastY = cy;
     return;
   }
-  if (currentTool != 7 || !tiles.contains(cx, cy)) return;
+  if (currentTool != TOOL_MARQUEE || !tiles.contains(cx, cy)) return;
   if (cx == marqueeLastX && cy == marqueeLastY) return;
 
   const bool alt = altHeld();
@@ -405,7 +405,7 @@ void T_Leveleditor::paste() {
   floating = true;
   marqueeMarked = false;
   enable_selection_menu_items();
-  if (currentTool != 8) currentTool = 7;
+  if (currentTool != TOOL_MAGIC_WAND) currentTool = TOOL_MARQUEE;
 }
 
 void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {

@@ -258,7 +258,7 @@ TEST_F(DrawTest, HiddenLayerStillCountsForSolidsAndMovedMarkers) {
   put(0, 0, 1, 2, 0, true);
   put(2, 0, 1, 3, 0);
   ed().toggleLayerVisibility(1);
-  Access::currentTool(ed()) = 5;
+  Access::currentTool(ed()) = TOOL_LAYER_MOVER;
   Access::moverDestLayer(ed()) = 1;
   Access::movedCells(ed()) = {{2, 0}};
   drawMap(0, 0, 0, 0, 100, 60);
@@ -272,7 +272,7 @@ TEST_F(DrawTest, HiddenLayerStillCountsForSolidsAndMovedMarkers) {
 
 TEST_F(DrawTest, MovedMarkerLiesAboveSolidMarker) {
   put(0, 0, 1, 2, 0, true);
-  Access::currentTool(ed()) = 5;
+  Access::currentTool(ed()) = TOOL_LAYER_MOVER;
   Access::moverDestLayer(ed()) = 1;
   Access::movedCells(ed()) = {{0, 0}};
   drawMap(0, 0, 0, 0, 100, 60);
@@ -281,7 +281,7 @@ TEST_F(DrawTest, MovedMarkerLiesAboveSolidMarker) {
 }
 
 TEST_F(DrawTest, MovedMarkerNeedsATile) {
-  Access::currentTool(ed()) = 5;
+  Access::currentTool(ed()) = TOOL_LAYER_MOVER;
   Access::moverDestLayer(ed()) = 1;
   Access::movedCells(ed()) = {{0, 0}};
   drawMap(0, 0, 0, 0, 100, 60);

@@ -37,7 +37,7 @@ class HistoryTest : public EditorTest {
 
   // Paints tile `number` into cell (column, row) with the pencil as one edit.
   void paint(int column, int row, int number = 1) {
-    Access::currentTool(ed()) = 0;
+    Access::currentTool(ed()) = TOOL_PENCIL;
     selector.setSelected(number % kPerRow, number / kPerRow, 1, 1);
     ed().setTile(number);
     const int px = 16 * 3;
@@ -157,22 +157,22 @@ TEST_F(HistoryTest, UndoKeepsTheToolAndRestoresTheChangeFlag) {
   ASSERT_TRUE(ed().load(path("a.qv2")));
   ASSERT_FALSE(ed().getChanged());
 
-  Access::currentTool(ed()) = 6;
+  Access::currentTool(ed()) = TOOL_FILL;
   selector.setSelected(1, 0, 1, 1);
   ed().setTile(1);
   ed().mouseDown(1, 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);
   ASSERT_EQ(painted(), 8 * 5);
-  Access::currentTool(ed()) = 0;
+  Access::currentTool(ed()) = TOOL_PENCIL;
 
   ed().doUndo();
   EXPECT_EQ(painted(), 0);
   EXPECT_FALSE(ed().getChanged());
-  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
   ed().doRedo();
   EXPECT_TRUE(ed().getChanged());
   EXPECT_EQ(painted(), 8 * 5);
-  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
 }
 
 struct Marks {
@@ -193,7 +193,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
     return m;
   };
   auto marqueeDrag = [&](int fromX, int fromY, int toX, int toY) {
-    Access::currentTool(ed()) = 7;
+    Access::currentTool(ed()) = TOOL_MARQUEE;
     ed().mouseDown(fromX * 48 + 1, fromY * 48 + 1, 0, 0, 1);
     ed().mouseMove(toX * 48 + 1, toY * 48 + 1, 0, 0);
     ed().mouseUp(0, 0, 0, 0, 1);
@@ -223,7 +223,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   for (MapTile& t : pressedB.records()) t.flags &= ~TILE_SELECTED;
   marqueeDrag(5, 3, 5, 3);
   ASSERT_EQ(ed().undoCount(), steps + 1);
-  Access::currentTool(ed()) = 0;
+  Access::currentTool(ed()) = TOOL_PENCIL;
   Access::clipboardFull(ed()) = false;
   Access::floatTiles(ed()).clear();
   Access::floating(ed()) = true;
@@ -250,7 +250,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 1, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 2, 0, 0, 0}));
   EXPECT_TRUE(ed().getChanged());
-  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
   EXPECT_EQ(Access::redoStack(ed()).back().marquee.snapshot, pressedB);
 
   ed().doRedo();
@@ -269,7 +269,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
 }
 
 TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
-  Access::currentTool(ed()) = 7;
+  Access::currentTool(ed()) = TOOL_MARQUEE;
   grid().at(1, 1, 0) = tile(5, 0, kPerRow);
   ed().mouseDown(1 * 48 + 1, 1 * 48 + 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);

@@ -194,7 +194,7 @@ TEST_F(IdentityTest, TilesPastNumber32767ArePaintedAndKept) {
   tileSheets.pop_back();
   addSheet(2048, 202 * 8);
   blank.reset(202, 256, 1);
-  Access::currentTool(ed()) = 0;
+  Access::currentTool(ed()) = TOOL_PENCIL;
   Access::currentTile(ed()) = 7 + 200 * 256;
   Access::currentSheet(ed()) = 0;
   ed().mouseDown(0, 0, 0, 0, 1);

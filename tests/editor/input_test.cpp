@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kPerRow = 4;  // the test sheet is 4 x 3 tiles
 constexpr int kBlankTile = 11;  // sheet tile (3, 2) is fully transparent
-constexpr int kPencil = 0, kClear = 1, kSolids = 2, kMacro = 3, kClone = 4, kMover = 5,
-              kFill = 6, kMarquee = 7, kWand = 8;
 
 // A record as text, for comparisons that show what differs.
 std::string text(const MapTile& t) {
@@ -117,22 +115,22 @@ TEST_P(RightPressTest, RightPressIgnoredLeftPressEdits) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, RightPressTest,
     ::testing::Values(
-        RightPressRow{"Solids", kSolids, [](InputTest&) {}},
-        RightPressRow{"Clear", kClear, [](InputTest&) {}},
-        RightPressRow{"Clone", kClone, [](InputTest& f) {
-                        f.setTool(kPencil);
+        RightPressRow{"Solids", TOOL_SOLIDS, [](InputTest&) {}},
+        RightPressRow{"Clear", TOOL_CLEAR, [](InputTest&) {}},
+        RightPressRow{"Clone", TOOL_CLONE, [](InputTest& f) {
+                        f.setTool(TOOL_PENCIL);
                         f.move(1, 1);
                         f.choose(2, 0, 1, 1);
                       }},
-        RightPressRow{"LayerMover", kMover,
+        RightPressRow{"LayerMover", TOOL_LAYER_MOVER,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_V);
                         Access::moverDestLayer(f.ed()) = 1;
                       }},
-        RightPressRow{"Macro", kMacro,
+        RightPressRow{"Macro", TOOL_MACRO,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_R);
-                        f.setTool(kPencil);
+                        f.setTool(TOOL_PENCIL);
                         f.choose(2, 0, 1, 1);
                         f.stroke(4, 4);
                         f.key(ALLEGRO_KEY_R);
@@ -143,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputTest, SolidsInvertEachCellOnEnteringIt) {
   ed().setLayer(1);
-  setTool(kSolids);
+  setTool(TOOL_SOLIDS);
   press(1, 1);  // A
   move(1, 1);   // staying in A inverts nothing
   move(2, 1);   // B
@@ -169,7 +167,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
   put(2, 1, 0, 1);
   put(2, 1, 1, 2, true);
   ed().setLayer(1);
-  setTool(kClear);
+  setTool(TOOL_CLEAR);
   stroke(1, 1);
   EXPECT_EQ(number(1, 1, 0), 1);
   EXPECT_EQ(text(grid().at(1, 1, 1)), text(emptyTile()));
@@ -185,7 +183,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
 }
 
 TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
-  setTool(kPencil);
+  setTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   stroke(0, 0);
   ed().doUndo();
@@ -206,7 +204,7 @@ TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
 }
 
 TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
-  setTool(kPencil);
+  setTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   press(8, 1);  // right of the 6-column map
   EXPECT_EQ(ed().undoCount(), 1u);
@@ -218,7 +216,7 @@ TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
 }
 
 TEST_F(InputTest, PressesNeedASheetAndButtonOneOrTwoOnTheEditor) {
-  setTool(kPencil);
+  setTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   ed().mouseDown(-1, px(1), 0, 0, 1);
   press(1, 1, 3);
@@ -415,7 +413,7 @@ TEST_F(InputTest, RightPressWithFillFindsTheRegionOnTheVisibleTop) {
   // Layer 1 shows tile 2 over the left half; the current layer 0 is empty everywhere.
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 5; r++) put(c, r, 1, 2);
-  setTool(kFill);
+  setTool(TOOL_FILL);
   choose(1, 0, 1, 1);
   press(0, 0, 2);
   release();
@@ -506,33 +504,36 @@ struct ToolKeyRow {
 
 TEST_F(InputTest, ToolKeysAndNames) {
   for (const ToolKeyRow& row :
-       {ToolKeyRow{ALLEGRO_KEY_S, kSolids, "Solids"}, ToolKeyRow{ALLEGRO_KEY_C, kClear, "Clear"},
-        ToolKeyRow{ALLEGRO_KEY_Q, kMarquee, "Marquee"}, ToolKeyRow{ALLEGRO_KEY_W, kWand, "Magic Wand"},
-        ToolKeyRow{ALLEGRO_KEY_M, kMacro, "Macro"}, ToolKeyRow{ALLEGRO_KEY_F, kFill, "Fill"},
-        ToolKeyRow{ALLEGRO_KEY_V, kMover, "Layer Mover"},
-        ToolKeyRow{ALLEGRO_KEY_P, kPencil, "Pencil"}}) {
+       {ToolKeyRow{ALLEGRO_KEY_S, TOOL_SOLIDS, "Solids"},
+        ToolKeyRow{ALLEGRO_KEY_C, TOOL_CLEAR, "Clear"},
+        ToolKeyRow{ALLEGRO_KEY_Q, TOOL_MARQUEE, "Marquee"},
+        ToolKeyRow{ALLEGRO_KEY_W, TOOL_MAGIC_WAND, "Magic Wand"},
+        ToolKeyRow{ALLEGRO_KEY_M, TOOL_MACRO, "Macro"},
+        ToolKeyRow{ALLEGRO_KEY_F, TOOL_FILL, "Fill"},
+        ToolKeyRow{ALLEGRO_KEY_V, TOOL_LAYER_MOVER, "Layer Mover"},
+        ToolKeyRow{ALLEGRO_KEY_P, TOOL_PENCIL, "Pencil"}}) {
     key(row.key);
     EXPECT_EQ(tool(), row.tool) << row.name;
     EXPECT_STREQ(ed().getTool(), row.name);
   }
   key(ALLEGRO_KEY_F, {ALLEGRO_KEY_LCTRL});  // the tool keys need no modifier condition
-  EXPECT_EQ(tool(), kFill);
+  EXPECT_EQ(tool(), TOOL_FILL);
   key(ALLEGRO_KEY_S, {ALLEGRO_KEY_LCTRL});  // Ctrl+S saves instead (cancelled dialog)
-  EXPECT_EQ(tool(), kFill);
+  EXPECT_EQ(tool(), TOOL_FILL);
   setTool(10);
   EXPECT_STREQ(ed().getTool(), "?");
 }
 
 TEST_F(InputTest, CloneKeyWaitsForThePointer) {
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kPencil);
+  EXPECT_EQ(tool(), TOOL_PENCIL);
   move(1, 1);
   ed().mouseMove(-1, -1, 0, 0);  // the pointer left the editor again
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kPencil);
+  EXPECT_EQ(tool(), TOOL_PENCIL);
   move(9, 1);  // over the view beside the map
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kClone);
+  EXPECT_EQ(tool(), TOOL_CLONE);
 }
 
 TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
@@ -540,7 +541,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   put(2, 1, 0, 2);
   put(1, 1, 1, 3);
   put(2, 1, 1, 9);
-  setTool(kMarquee);
+  setTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 1);
   release();
@@ -549,7 +550,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_TRUE(Access::clipboardFull(ed()));
   EXPECT_EQ(Access::floatTiles(ed()).width(), 2);
   EXPECT_EQ(Access::floatTiles(ed()).depth(), 1);
-  EXPECT_EQ(tool(), kMarquee);
+  EXPECT_EQ(tool(), TOOL_MARQUEE);
   EXPECT_EQ(number(1, 1), 1);
 
   key(ALLEGRO_KEY_X, {ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_LCTRL});
@@ -559,13 +560,13 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_EQ(Access::floatTiles(ed()).entry(1, 0, 1).number, 9);
 
   key(ALLEGRO_KEY_C);
-  EXPECT_EQ(tool(), kClear);
+  EXPECT_EQ(tool(), TOOL_CLEAR);
 }
 
 TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
-  setTool(kMarquee);
+  setTool(TOOL_MARQUEE);
   stroke(1, 1);
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
   ed().paste();
@@ -735,7 +736,7 @@ TEST_F(InputTest, CtrlSSavesThenRefreshesTheTitle) {
 }
 
 TEST_F(InputTest, SelectionKeysAndTheVisibilityKey) {
-  setTool(kPencil);
+  setTool(TOOL_PENCIL);
   key(ALLEGRO_KEY_A);
   EXPECT_FALSE(ed().is_marquee_marked());
   key(ALLEGRO_KEY_A, {ALLEGRO_KEY_LCTRL});
@@ -765,7 +766,7 @@ TEST_F(InputTest, RecordAndGroupKeys) {
   ed().set_group_type(4);
   key(ALLEGRO_KEY_G);  // nothing marked
   EXPECT_TRUE(ed().getGroups().empty());
-  setTool(kMarquee);
+  setTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 3);
   release();
@@ -801,7 +802,7 @@ TEST_F(InputTest, SelectAllFromTheMoverAlsoEmptiesTheMovedCells) {
   key(ALLEGRO_KEY_V);
   Access::movedCells(ed()).push_back({1, 1});
   key(ALLEGRO_KEY_A, {ALLEGRO_KEY_LCTRL});
-  EXPECT_EQ(tool(), kMarquee);
+  EXPECT_EQ(tool(), TOOL_MARQUEE);
   EXPECT_TRUE(Access::movedCells(ed()).empty());
 }
 

@@ -452,7 +452,7 @@ void LongSessionTest::runSession(unsigned seed, int steps) {
   // Edits until 32 steps can be undone (undo and redo steps above may have used some up).
   for (int extra = 0; undoModel.size() < kSteps && extra < 4000; extra++) {
     const size_t taken = ed().snapshotsTaken();
-    Access::currentTool(ed()) = 0;
+    Access::currentTool(ed()) = TOOL_PENCIL;
     selector.setSelected(1, 1, 1, 1);
     ed().setTile(1 + kPerRow);
     ed().setSheet(0);

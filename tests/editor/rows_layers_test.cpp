@@ -475,7 +475,7 @@ TEST_P(LayerZeroSolidsTest, LayerZeroEditsKeepTheMarksAndTheSolidsTheUserSees) {
     EXPECT_EQ(grid().at(1, 1, 0).solid, 1);
 
     // The Solids tool reaches the flag that came through the edits.
-    ed().use_tool(2, 2, 1, 0, -1, -1, 0, 0, 1, 1);
+    ed().use_tool(TOOL_SOLIDS, 2, 1, 0, -1, -1, 0, 0, 1, 1);
     EXPECT_EQ(solidCells(grid(), one, 0), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
   }
 }

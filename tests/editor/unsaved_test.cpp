@@ -33,7 +33,7 @@ class UnsavedTest : public EditorTest {
 
   // A pencil press and release on cell (column, 0) with tile `number`: one edit.
   void paint(int column, int number) {
-    Access::currentTool(ed()) = 0;
+    Access::currentTool(ed()) = TOOL_PENCIL;
     Access::currentTile(ed()) = number;
     Access::currentSheet(ed()) = 0;
     ed().mouseDown(column * 48 + 1, 1, 0, 0, 1);
