@@ -214,7 +214,7 @@ void T_Leveleditor::drag_cell(int cx, int cy) {
 void T_Leveleditor::mouseUp(int, int, int, int, int) {
   if (editing) empty_redoes();
   editing = false;
-  floatDragging = false;
+  marquee.floatDragging = false;
   cloneStartX = -1;
 }
 
@@ -311,13 +311,13 @@ bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bo
   MapTile t = emptyTile();
   if (tiles.contains(x, y) && layer >= 0 && layer < tiles.layers()) t = tiles.at(x, y, layer);
 
-  const int bx = x - floatX;
-  const int by = y - floatY;
-  if (floating && (layer == currentLayer || floatAllLayers) && bx >= 0 && by >= 0 &&
-      bx < floatTiles.width() && by < floatTiles.height()) {
-    const int k = floatAllLayers ? layer : 0;
-    if (k >= 0 && k < floatTiles.entryCount(bx, by)) {
-      const MapTile& entry = floatTiles.entry(bx, by, k);
+  const int bx = x - marquee.floatX;
+  const int by = y - marquee.floatY;
+  if (marquee.floating && (layer == currentLayer || marquee.allLayers) && bx >= 0 && by >= 0 &&
+      bx < marquee.block.width() && by < marquee.block.height()) {
+    const int k = marquee.allLayers ? layer : 0;
+    if (k >= 0 && k < marquee.block.entryCount(bx, by)) {
+      const MapTile& entry = marquee.block.entry(bx, by, k);
       if (entry.number >= 0)
         t = entry;
       else

@@ -4,7 +4,7 @@
 // The class is split into files by concern:
 //   model.cpp        construction, new maps, sizes, layers, format choice, file dialog
 //   map_io.cpp       load and save (the four formats live in formats/)
-//   history.cpp      undo and redo snapshots
+//   history.cpp      undo and redo snapshots (of the state in edit_state.h)
 //   rows_layers.cpp  inserting and deleting rows, columns and layers
 //   input.cpp        tools, pointer and key handling, writing one cell
 //   fill.cpp         flood fill and magic wand
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/edit_state.h"
 #include "editor/file_stamp.h"
 #include "editor/tile_grid.h"
 #include "widgets/canvas.h"
@@ -71,50 +72,24 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
 void tileDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
                       int layer);
 
-class T_Leveleditor : public T_Canvas {
+// The editable state is a private base, so that its parts keep their plain names in the
+// editor's code (tiles, marquee.floating, changed); a snapshot copies it whole.
+class T_Leveleditor : public T_Canvas, private EditState {
  public:
   using _Tile = MapTile;
   using Group = MapGroup;
+  using Marquee = EditState::Marquee;
 
   // One recorded macro step; x, y are relative to the cell of the first step.
   struct _TilePlusPlus {
     int32_t x, y, layer, number, sheet, tool, selX, selY, selW, selH;
   };
 
-  // The selection and clipboard part of an undo snapshot.
-  struct Marquee {
-    int32_t left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    bool marked = false;
-    bool clipboardFull = false;
-    TileBlock block;
-    bool allLayers = false;
-    bool floating = false;
-    int32_t floatX = 0, floatY = 0;
-    int32_t floatDragging = 0;
-    int32_t floatLastX = 0, floatLastY = 0;
-    TileGrid snapshot;
-    int32_t startX = 0, startY = 0, lastX = 0, lastY = 0;
-    Marquee() = default;
-    Marquee(const Marquee&) = default;
-    Marquee& operator=(const Marquee&) = default;
-    // Moving hands the grids over; the history moves snapshots between its stacks.
-    Marquee(Marquee&&) = default;
-    Marquee& operator=(Marquee&&) = default;
-    ~Marquee() = default;
-  };
-
-  // One undo or redo step: the whole editable state, copied as plain values.
+  // One undo or redo step: the editable state as it was, and the process-wide solids display
+  // flags, which undo and redo put back with it.
   struct Snapshot {
-    TileGrid tiles;
-    std::vector<Group> groups;
-    Marquee marquee;
+    EditState state;
     std::vector<bool> drawSolids;
-    std::vector<bool> layerVisible;
-    bool changed = false;
-    int currentLayer = 0;
-    int32_t selectedCount = 0;
-    std::vector<int32_t> selectedInColumn;
-    std::vector<int32_t> selectedInRow;
   };
 
   // An outline segment: two points in content pixels at the current scale.
@@ -223,8 +198,8 @@ class T_Leveleditor : public T_Canvas {
   void selectAll();
   void invertSelection();
   void get_marquee(int* x1, int* y1, int* x2, int* y2) const;
-  bool is_marquee_marked() const { return marqueeMarked; }
-  bool is_marquee_floating() const { return floating; }
+  bool is_marquee_marked() const { return marquee.marked; }
+  bool is_marquee_floating() const { return marquee.floating; }
   void get_marquee_float_xy(int* x, int* y) const;
   std::vector<Segment> get_marked_bounds(int, int, int, int) const;
   std::vector<Segment> get_floating_bounds(int, int, int, int) const;
@@ -294,8 +269,10 @@ class T_Leveleditor : public T_Canvas {
   // Undo and Redo enabled exactly when their stack holds steps.
   void sync_history_menu_items();
   void take_snapshot(Snapshot& s) const;
-  // Exchanges every part a snapshot holds with the editor's state.
+  // Exchanges what a snapshot holds with the editor's state.
   void exchange_snapshot(Snapshot& s);
+  EditState& edit_state() { return *this; }
+  const EditState& edit_state() const { return *this; }
   // What follows putting a snapshot back: layer count, layer chooser and menu items.
   void after_restore();
 
@@ -320,21 +297,13 @@ class T_Leveleditor : public T_Canvas {
   // Tiles per row of sheet 0 when the map's numbers were worked out (0: no sheet was loaded),
   // which tilesLoaded needs to keep every tile's position when the sheets change.
   int numberedPerRow = 0;
-  int currentLayer = 0;
   int currentTile = -1;
   int currentSheet = -1;
-  TileGrid tiles;
   ALLEGRO_PATH* dialogPath = nullptr;
   std::string lastSaveName;
   std::string operatingFilename;
   std::string prevSaveName;
   std::string prevOperatingFilename;
-  std::vector<bool> layerVisible;
-  std::vector<int32_t> selectedInColumn;
-  std::vector<int32_t> selectedInRow;
-  int32_t selectedCount = 0;
-  bool changed = false;
-  std::vector<Group> groups;
   int32_t groupType = 0;
   LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
   // Set by save(path, type) when it has shown its own box for the failure.
@@ -392,26 +361,8 @@ class T_Leveleditor : public T_Canvas {
   int moverDestLayer = -1;
   std::vector<std::pair<int32_t, int32_t>> movedCells;
 
-  // selection, clipboard and floating block
-  int32_t marqueeLeft = INT_MAX;
-  int32_t marqueeTop = INT_MAX;
-  int32_t marqueeRight = INT_MIN;
-  int32_t marqueeBottom = INT_MIN;
-  bool marqueeMarked = false;
-  bool floating = false;
-  bool floatAllLayers = false;
-  bool clipboardFull = false;
-  TileBlock floatTiles;
-  int32_t floatX = 0;
-  int32_t floatY = 0;
-  bool floatDragging = false;
-  int32_t floatLastX = 0;
-  int32_t floatLastY = 0;
-  int32_t marqueeStartX = 0;
-  int32_t marqueeStartY = 0;
-  int32_t marqueeLastX = 0;
-  int32_t marqueeLastY = 0;
+  // The scroll pane's offsets when the selection was begun, which decide where a paste
+  // goes. Not part of the editable state: undo leaves them.
   float viewOffsetX = 0;
   float viewOffsetY = 0;
-  TileGrid snapshot;
 };

@@ -546,7 +546,7 @@ TEST(MarchingAnts, BufferGrowsToEveryDashAndNeverShrinks) {
 // The selection's outline is shifted onto the view and cut at the map's drawn area.
 TEST_F(DrawTest, MarkedSelectionOutlineGoesToTheBuffer) {
   select(1, 0);
-  Access::marqueeMarked(ed()) = true;
+  Access::marquee(ed()).marked = true;
   drawMap(4, 0, 10, 5, 100, 60);
   ASSERT_GE(marquee_v.size(), 2u);
   EXPECT_FLOAT_EQ(marquee_v[0].x, 10 + 16 - 4);
@@ -557,12 +557,12 @@ TEST_F(DrawTest, MarkedSelectionOutlineGoesToTheBuffer) {
 
 TEST_F(DrawTest, FloatingBlockOutlineWinsOverMarks) {
   select(0, 0);
-  Access::marqueeMarked(ed()) = true;
-  Access::floating(ed()) = true;
-  Access::floatTiles(ed()).assign(1, 1, 1);
-  Access::floatTiles(ed()).setPresent(0, 0, true);
-  Access::floatX(ed()) = 2;
-  Access::floatY(ed()) = 1;
+  Access::marquee(ed()).marked = true;
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).block.assign(1, 1, 1);
+  Access::marquee(ed()).block.setPresent(0, 0, true);
+  Access::marquee(ed()).floatX = 2;
+  Access::marquee(ed()).floatY = 1;
   drawMap(0, 0, 10, 5, 100, 60);
   EXPECT_FLOAT_EQ(marquee_v[0].x, 10 + 32);
   EXPECT_FLOAT_EQ(marquee_v[0].y, 5 + 17);
@@ -570,7 +570,7 @@ TEST_F(DrawTest, FloatingBlockOutlineWinsOverMarks) {
 
 TEST_F(DrawTest, AntsDrawnInScreenshots) {
   select(0, 0);
-  Access::marqueeMarked(ed()) = true;
+  Access::marquee(ed()).marked = true;
   draw_yellow_and_purple = false;
   drawMap(0, 0, 10, 5, 100, 60);
   int whites = 0;

@@ -36,17 +36,10 @@ struct LevelEditorTestAccess {
   static std::vector<std::pair<int32_t, int32_t>>& movedCells(T_Leveleditor& e) {
     return e.movedCells;
   }
-  static bool& marqueeMarked(T_Leveleditor& e) { return e.marqueeMarked; }
-  // left, top, right, bottom
-  static std::array<int32_t, 4> marqueeRect(const T_Leveleditor& e) {
-    return {e.marqueeLeft, e.marqueeTop, e.marqueeRight, e.marqueeBottom};
-  }
-  static bool& floating(T_Leveleditor& e) { return e.floating; }
-  static TileBlock& floatTiles(T_Leveleditor& e) { return e.floatTiles; }
-  static int32_t& floatX(T_Leveleditor& e) { return e.floatX; }
-  static int32_t& floatY(T_Leveleditor& e) { return e.floatY; }
-  static bool& clipboardFull(T_Leveleditor& e) { return e.clipboardFull; }
-  static bool& floatAllLayers(T_Leveleditor& e) { return e.floatAllLayers; }
+  // The selection, the clipboard and the floating block.
+  static T_Leveleditor::Marquee& marquee(T_Leveleditor& e) { return e.marquee; }
+  // Everything undo and redo put back but the process-wide solids display flags.
+  static const EditState& state(const T_Leveleditor& e) { return e.edit_state(); }
   static std::deque<T_Leveleditor::Snapshot>& undoStack(T_Leveleditor& e) { return e.undoStack; }
   static std::deque<T_Leveleditor::Snapshot>& redoStack(T_Leveleditor& e) { return e.redoStack; }
   static std::string dialogPath(const T_Leveleditor& e) {

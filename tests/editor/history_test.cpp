@@ -188,7 +188,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
     ed().get_marquee(&m.x1, &m.y1, &m.x2, &m.y2);
     m.marked = ed().is_marquee_marked();
     m.floating = ed().is_marquee_floating();
-    m.clipboard = Access::clipboardFull(ed());
+    m.clipboard = Access::marquee(ed()).clipboardFull;
     ed().get_marquee_float_xy(&m.floatX, &m.floatY);
     return m;
   };
@@ -213,7 +213,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   Access::changed(ed()) = true;
   const Marks marksA = marks();
   const TileGrid tilesA = grid();
-  const TileBlock blockA = Access::floatTiles(ed());
+  const TileBlock blockA = Access::marquee(ed()).block;
   ASSERT_EQ(Access::selectedCount(ed()), 2);
 
   // State B: one edit later (a new selection), then every other part changed as well.
@@ -224,10 +224,10 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   marqueeDrag(5, 3, 5, 3);
   ASSERT_EQ(ed().undoCount(), steps + 1);
   Access::currentTool(ed()) = TOOL_PENCIL;
-  Access::clipboardFull(ed()) = false;
-  Access::floatTiles(ed()).clear();
-  Access::floating(ed()) = true;
-  Access::floatX(ed()) = 4;
+  Access::marquee(ed()).clipboardFull = false;
+  Access::marquee(ed()).block.clear();
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).floatX = 4;
   grid().at(0, 0, 0) = tile(7, 0, kPerRow);
   draw_solids = {false, true};
   Access::groups(ed()).clear();
@@ -241,7 +241,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   ed().doUndo();
   EXPECT_EQ(marks(), marksA);
   EXPECT_EQ(grid(), tilesA);
-  EXPECT_EQ(Access::floatTiles(ed()), blockA);
+  EXPECT_EQ(Access::marquee(ed()).block, blockA);
   EXPECT_EQ(draw_solids, (std::vector<bool>{true, false}));
   EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{true, false}));
   EXPECT_EQ(ed().getGroups(), (std::vector<MapGroup>{{2, 0, 1, 1, 2, 2}}));
@@ -251,12 +251,12 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 2, 0, 0, 0}));
   EXPECT_TRUE(ed().getChanged());
   EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
-  EXPECT_EQ(Access::redoStack(ed()).back().marquee.snapshot, pressedB);
+  EXPECT_EQ(Access::redoStack(ed()).back().state.marquee.snapshot, pressedB);
 
   ed().doRedo();
   EXPECT_EQ(marks(), marksB);
   EXPECT_EQ(grid(), tilesB);
-  EXPECT_TRUE(Access::floatTiles(ed()).empty());
+  EXPECT_TRUE(Access::marquee(ed()).block.empty());
   EXPECT_EQ(draw_solids, (std::vector<bool>{false, true}));
   EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{false, false}));
   EXPECT_TRUE(ed().getGroups().empty());
@@ -265,7 +265,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   EXPECT_EQ(Access::selectedCount(ed()), 1);
   EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 0, 0, 1, 0}));
-  EXPECT_EQ(Access::undoStack(ed()).back().marquee.snapshot, pressedA);
+  EXPECT_EQ(Access::undoStack(ed()).back().state.marquee.snapshot, pressedA);
 }
 
 TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
@@ -277,16 +277,16 @@ TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
   paint(4, 4);  // the snapshot holds the clipboard and the selection
 
   // The clipboard and the selection are lost without a step of their own.
-  Access::clipboardFull(ed()) = false;
-  Access::floatTiles(ed()).clear();
+  Access::marquee(ed()).clipboardFull = false;
+  Access::marquee(ed()).block.clear();
   ed().selectNone();
   disable_paste_menu_item();
   ASSERT_EQ(menuFlags(EDIT_PASTE_ID), ALLEGRO_MENU_ITEM_DISABLED);
   ASSERT_EQ(menuFlags(EDIT_COPY_ID), ALLEGRO_MENU_ITEM_DISABLED);
 
   ed().doUndo();
-  EXPECT_TRUE(Access::clipboardFull(ed()));
-  EXPECT_EQ(Access::floatTiles(ed()).entry(0, 0, 0).number, 5);
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
+  EXPECT_EQ(Access::marquee(ed()).block.entry(0, 0, 0).number, 5);
   EXPECT_EQ(Access::selectedCount(ed()), 1);
   EXPECT_TRUE(grid().at(1, 1, 0).flags & TILE_SELECTED);
   for (int id : {EDIT_PASTE_ID, EDIT_COPY_ID, EDIT_COPY_ALL_ID, EDIT_CUT_ID, EDIT_CUT_ALL_ID,

@@ -428,16 +428,16 @@ TEST_F(InputTest, GetTileShowsTheFloatingBlockOverTheMap) {
   put(2, 1, 0, 1);
   put(3, 1, 0, 2);
   put(4, 1, 0, 3);
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(3, 1, 1);
   block.entry(0, 0, 0) = tile(5, 0, kPerRow);
   block.entry(1, 0, 0) = emptyTile();
   block.entry(1, 0, 0).solid = 1;
   block.setPresent(0, 0, true);
   block.setPresent(1, 0, true);  // (2, 0) holds no entries
-  Access::floating(ed()) = true;
-  Access::floatX(ed()) = 2;
-  Access::floatY(ed()) = 1;
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).floatX = 2;
+  Access::marquee(ed()).floatY = 1;
 
   struct Expect {
     int x, layer, number;
@@ -455,7 +455,7 @@ TEST_F(InputTest, GetTileShowsTheFloatingBlockOverTheMap) {
   }
   bool moved = true;
   EXPECT_TRUE(ed().getTile(2, 1, 0, nullptr, nullptr, nullptr, &moved));
-  Access::floating(ed()) = false;
+  Access::marquee(ed()).floating = false;
   int n = 0;
   ed().getTile(2, 1, 0, &n, nullptr, nullptr, &moved);
   EXPECT_EQ(n, 1);
@@ -547,17 +547,17 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   release();
 
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_RCTRL});
-  EXPECT_TRUE(Access::clipboardFull(ed()));
-  EXPECT_EQ(Access::floatTiles(ed()).width(), 2);
-  EXPECT_EQ(Access::floatTiles(ed()).depth(), 1);
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
+  EXPECT_EQ(Access::marquee(ed()).block.width(), 2);
+  EXPECT_EQ(Access::marquee(ed()).block.depth(), 1);
   EXPECT_EQ(tool(), TOOL_MARQUEE);
   EXPECT_EQ(number(1, 1), 1);
 
   key(ALLEGRO_KEY_X, {ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_LCTRL});
-  EXPECT_EQ(Access::floatTiles(ed()).depth(), 2);
+  EXPECT_EQ(Access::marquee(ed()).block.depth(), 2);
   for (int c : {1, 2})
     for (int layer : {0, 1}) EXPECT_EQ(number(c, 1, layer), -1) << c << "," << layer;
-  EXPECT_EQ(Access::floatTiles(ed()).entry(1, 0, 1).number, 9);
+  EXPECT_EQ(Access::marquee(ed()).block.entry(1, 0, 1).number, 9);
 
   key(ALLEGRO_KEY_C);
   EXPECT_EQ(tool(), TOOL_CLEAR);

@@ -489,12 +489,12 @@ INSTANTIATE_TEST_SUITE_P(Layers, LayerZeroSolidsTest,
 // anchoring reads it, through the same edits.
 TEST_F(RowsLayersTest, AllLayersBlockKeepsItsSolidsThroughLayerZeroEdits) {
   one_solids_layer = true;
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(1, 1, 4);
   block.setPresent(0, 0, true);
   block.entry(0, 0, 0).solid = 1;
-  Access::clipboardFull(ed()) = true;
-  Access::floatAllLayers(ed()) = true;
+  Access::marquee(ed()).clipboardFull = true;
+  Access::marquee(ed()).allLayers = true;
   ed().insertLayer(0);
   EXPECT_EQ(block.entry(0, 0, 0).solid, 1);
   ed().deleteLayer(0);
@@ -527,12 +527,12 @@ TEST_F(RowsLayersTest, InsertsBelowTheLimitKeepTheInsertItems) {
 // An all-layers clipboard has one entry per map layer and must keep that in step; a
 // one-layer clipboard is left alone.
 TEST_F(RowsLayersTest, AllLayersClipboardFollowsTheLayers) {
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(2, 1, 4);
   block.setPresent(0, 0, true);
   for (int k = 0; k < 4; k++) block.entry(0, 0, k) = tile(k, 0, 8);
-  Access::clipboardFull(ed()) = true;
-  Access::floatAllLayers(ed()) = true;
+  Access::marquee(ed()).clipboardFull = true;
+  Access::marquee(ed()).allLayers = true;
 
   ed().insertLayer(1);
   ASSERT_EQ(block.depth(), 5);
@@ -545,7 +545,7 @@ TEST_F(RowsLayersTest, AllLayersClipboardFollowsTheLayers) {
   EXPECT_EQ(block.entry(0, 0, 0).number, -1);
   EXPECT_EQ(block.entry(0, 0, 3).number, 3);
 
-  Access::floatAllLayers(ed()) = false;
+  Access::marquee(ed()).allLayers = false;
   ed().insertLayer(0);
   ed().deleteLayer(2);
   EXPECT_EQ(block.depth(), 4);
