@@ -27,10 +27,10 @@ struct LevelEditorTestAccess {
   static std::vector<int32_t>& selectedInRow(T_Leveleditor& e) { return e.selectedInRow; }
   static int32_t& selectedCount(T_Leveleditor& e) { return e.selectedCount; }
   static bool& changed(T_Leveleditor& e) { return e.changed; }
+  // For a tool number that no key chooses.
   static int& currentTool(T_Leveleditor& e) { return e.currentTool; }
   static int& currentTile(T_Leveleditor& e) { return e.currentTile; }
   static int& currentSheet(T_Leveleditor& e) { return e.currentSheet; }
-  static int& moverDestLayer(T_Leveleditor& e) { return e.moverDestLayer; }
   static int32_t& groupType(T_Leveleditor& e) { return e.groupType; }
   static LEVEL_TYPE& levelType(T_Leveleditor& e) { return e.levelType; }
   static std::vector<std::pair<int32_t, int32_t>>& movedCells(T_Leveleditor& e) {
@@ -53,6 +53,10 @@ class EditorTest : public ::testing::Test {
  public:
   // A record holding tile `number` on `sheet`, with the sheet position for `tilesPerRow`.
   static MapTile tile(int number, int sheet, int tilesPerRow, bool solid = false);
+  // Makes `tool` the current tool as the user does, with its key, unless it is current
+  // already. The keys act with no Ctrl held; the clone's once the pointer has been over the
+  // editor; the mover's starts the mover afresh on the current layer, without a destination.
+  void chooseTool(int tool);
 
  protected:
   void SetUp() override;

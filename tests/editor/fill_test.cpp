@@ -174,7 +174,7 @@ TEST_F(FillTest, CtrlWithTheRightButtonMatchesCellsWhoseVisibleTileIsOnLayer0) {
     paint(1, top);
     hold(ALLEGRO_KEY_LCTRL);
     if (row.wand) {
-      Access::currentTool(ed()) = TOOL_MAGIC_WAND;
+      chooseTool(TOOL_MAGIC_WAND);
       press(0, 0, 2);
     } else {
       fillAt(0, 0, {3, 0, 1, 1}, TOOL_FILL_VISIBLE);
@@ -238,12 +238,12 @@ TEST_P(WandTest, SelectsLikeCells) {
   const WandRow& row = GetParam();
   makeMap(row.tiles);
   if (row.preselect) {
-    Access::currentTool(ed()) = TOOL_MARQUEE;
+    chooseTool(TOOL_MARQUEE);
     ed().mouseDown(row.before[0] * T + 1, row.before[1] * T + 1, 0, 0, 1);
     ed().mouseMove(row.before[2] * T + 1, row.before[3] * T + 1, 0, 0);
     ed().mouseUp(0, 0, 0, 0, 1);
   }
-  Access::currentTool(ed()) = TOOL_MAGIC_WAND;
+  chooseTool(TOOL_MAGIC_WAND);
   for (int k : row.keys) hold(k);
   press(row.pressX, row.pressY);
   letGoAll();

@@ -37,7 +37,7 @@ class HistoryTest : public EditorTest {
 
   // Paints tile `number` into cell (column, row) with the pencil as one edit.
   void paint(int column, int row, int number = 1) {
-    Access::currentTool(ed()) = TOOL_PENCIL;
+    chooseTool(TOOL_PENCIL);
     selector.setSelected(number % kPerRow, number / kPerRow, 1, 1);
     ed().setTile(number);
     const int px = 16 * 3;
@@ -157,13 +157,13 @@ TEST_F(HistoryTest, UndoKeepsTheToolAndRestoresTheChangeFlag) {
   ASSERT_TRUE(ed().load(path("a.qv2")));
   ASSERT_FALSE(ed().getChanged());
 
-  Access::currentTool(ed()) = TOOL_FILL;
+  chooseTool(TOOL_FILL);
   selector.setSelected(1, 0, 1, 1);
   ed().setTile(1);
   ed().mouseDown(1, 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);
   ASSERT_EQ(painted(), 8 * 5);
-  Access::currentTool(ed()) = TOOL_PENCIL;
+  chooseTool(TOOL_PENCIL);
 
   ed().doUndo();
   EXPECT_EQ(painted(), 0);
@@ -193,7 +193,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
     return m;
   };
   auto marqueeDrag = [&](int fromX, int fromY, int toX, int toY) {
-    Access::currentTool(ed()) = TOOL_MARQUEE;
+    chooseTool(TOOL_MARQUEE);
     ed().mouseDown(fromX * 48 + 1, fromY * 48 + 1, 0, 0, 1);
     ed().mouseMove(toX * 48 + 1, toY * 48 + 1, 0, 0);
     ed().mouseUp(0, 0, 0, 0, 1);
@@ -223,7 +223,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   for (MapTile& t : pressedB.records()) t.flags &= ~TILE_SELECTED;
   marqueeDrag(5, 3, 5, 3);
   ASSERT_EQ(ed().undoCount(), steps + 1);
-  Access::currentTool(ed()) = TOOL_PENCIL;
+  chooseTool(TOOL_PENCIL);
   Access::marquee(ed()).clipboardFull = false;
   Access::marquee(ed()).block.clear();
   Access::marquee(ed()).floating = true;
@@ -269,7 +269,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
 }
 
 TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
-  Access::currentTool(ed()) = TOOL_MARQUEE;
+  chooseTool(TOOL_MARQUEE);
   grid().at(1, 1, 0) = tile(5, 0, kPerRow);
   ed().mouseDown(1 * 48 + 1, 1 * 48 + 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);

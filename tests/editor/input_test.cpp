@@ -72,7 +72,6 @@ class InputTest : public EditorTest {
     vela::clearKeyState();
   }
   int tool() { return ed().getToolNum(); }
-  void setTool(int t) { Access::currentTool(ed()) = t; }
 
   void put(int column, int row, int layer, int number, bool solid = false) {
     grid().at(column, row, layer) = tile(number, 0, kPerRow, solid);
@@ -95,7 +94,7 @@ class RightPressTest : public InputTest, public ::testing::WithParamInterface<Ri
 TEST_P(RightPressTest, RightPressIgnoredLeftPressEdits) {
   put(1, 1, 0, 5);
   GetParam().prepare(*this);
-  setTool(GetParam().tool);
+  chooseTool(GetParam().tool);
   const TileGrid before = grid();
   const size_t steps = ed().undoCount();
 
@@ -118,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
         RightPressRow{"Solids", TOOL_SOLIDS, [](InputTest&) {}},
         RightPressRow{"Clear", TOOL_CLEAR, [](InputTest&) {}},
         RightPressRow{"Clone", TOOL_CLONE, [](InputTest& f) {
-                        f.setTool(TOOL_PENCIL);
+                        f.chooseTool(TOOL_PENCIL);
                         f.move(1, 1);
                         f.choose(2, 0, 1, 1);
                       }},
         RightPressRow{"LayerMover", TOOL_LAYER_MOVER,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_V);
-                        Access::moverDestLayer(f.ed()) = 1;
+                        f.ed().setMoverDestLayer(1);
                       }},
         RightPressRow{"Macro", TOOL_MACRO,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_R);
-                        f.setTool(TOOL_PENCIL);
+                        f.chooseTool(TOOL_PENCIL);
                         f.choose(2, 0, 1, 1);
                         f.stroke(4, 4);
                         f.key(ALLEGRO_KEY_R);
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputTest, SolidsInvertEachCellOnEnteringIt) {
   ed().setLayer(1);
-  setTool(TOOL_SOLIDS);
+  chooseTool(TOOL_SOLIDS);
   press(1, 1);  // A
   move(1, 1);   // staying in A inverts nothing
   move(2, 1);   // B
@@ -167,7 +166,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
   put(2, 1, 0, 1);
   put(2, 1, 1, 2, true);
   ed().setLayer(1);
-  setTool(TOOL_CLEAR);
+  chooseTool(TOOL_CLEAR);
   stroke(1, 1);
   EXPECT_EQ(number(1, 1, 0), 1);
   EXPECT_EQ(text(grid().at(1, 1, 1)), text(emptyTile()));
@@ -183,7 +182,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
 }
 
 TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
-  setTool(TOOL_PENCIL);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   stroke(0, 0);
   ed().doUndo();
@@ -204,7 +203,7 @@ TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
 }
 
 TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
-  setTool(TOOL_PENCIL);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   press(8, 1);  // right of the 6-column map
   EXPECT_EQ(ed().undoCount(), 1u);
@@ -216,7 +215,7 @@ TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
 }
 
 TEST_F(InputTest, PressesNeedASheetAndButtonOneOrTwoOnTheEditor) {
-  setTool(TOOL_PENCIL);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   ed().mouseDown(-1, px(1), 0, 0, 1);
   press(1, 1, 3);
@@ -413,7 +412,7 @@ TEST_F(InputTest, RightPressWithFillFindsTheRegionOnTheVisibleTop) {
   // Layer 1 shows tile 2 over the left half; the current layer 0 is empty everywhere.
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 5; r++) put(c, r, 1, 2);
-  setTool(TOOL_FILL);
+  chooseTool(TOOL_FILL);
   choose(1, 0, 1, 1);
   press(0, 0, 2);
   release();
@@ -520,7 +519,7 @@ TEST_F(InputTest, ToolKeysAndNames) {
   EXPECT_EQ(tool(), TOOL_FILL);
   key(ALLEGRO_KEY_S, {ALLEGRO_KEY_LCTRL});  // Ctrl+S saves instead (cancelled dialog)
   EXPECT_EQ(tool(), TOOL_FILL);
-  setTool(10);
+  Access::currentTool(ed()) = TOOL_FILL_VISIBLE;  // which no key chooses
   EXPECT_STREQ(ed().getTool(), "?");
 }
 
@@ -541,7 +540,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   put(2, 1, 0, 2);
   put(1, 1, 1, 3);
   put(2, 1, 1, 9);
-  setTool(TOOL_MARQUEE);
+  chooseTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 1);
   release();
@@ -566,7 +565,7 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
 TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
-  setTool(TOOL_MARQUEE);
+  chooseTool(TOOL_MARQUEE);
   stroke(1, 1);
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
   ed().paste();
@@ -736,7 +735,7 @@ TEST_F(InputTest, CtrlSSavesThenRefreshesTheTitle) {
 }
 
 TEST_F(InputTest, SelectionKeysAndTheVisibilityKey) {
-  setTool(TOOL_PENCIL);
+  chooseTool(TOOL_PENCIL);
   key(ALLEGRO_KEY_A);
   EXPECT_FALSE(ed().is_marquee_marked());
   key(ALLEGRO_KEY_A, {ALLEGRO_KEY_LCTRL});
@@ -766,7 +765,7 @@ TEST_F(InputTest, RecordAndGroupKeys) {
   ed().set_group_type(4);
   key(ALLEGRO_KEY_G);  // nothing marked
   EXPECT_TRUE(ed().getGroups().empty());
-  setTool(TOOL_MARQUEE);
+  chooseTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 3);
   release();

@@ -226,7 +226,7 @@ void LongSessionTest::checkInvariants() {
   if (Access::marquee(e).clipboardFull && Access::marquee(e).allLayers && !block.empty()) {
     ASSERT_EQ(block.depth(), layers) << "an all-layers clipboard with another layer count";
   }
-  if (Access::marquee(e).floating) {
+  if (e.is_marquee_floating()) {
     ASSERT_TRUE(Access::marquee(e).clipboardFull);
   }
 
@@ -398,7 +398,7 @@ void LongSessionTest::runSession(unsigned seed, int steps) {
   // Edits until 32 steps can be undone (undo and redo steps above may have used some up).
   for (int extra = 0; undoModel.size() < kSteps && extra < 4000; extra++) {
     const size_t taken = ed().snapshotsTaken();
-    Access::currentTool(ed()) = TOOL_PENCIL;
+    chooseTool(TOOL_PENCIL);
     selector.setSelected(1, 1, 1, 1);
     ed().setTile(1 + kPerRow);
     ed().setSheet(0);

@@ -34,7 +34,7 @@ class OutlineTest : public EditorTest {
     General::scale = 2;
     resizeMap(4, 3, 2);
   }
-  void select(int c, int r) { grid().at(c, r, 0).flags |= TILE_SELECTED; }
+  void select(int c, int r) { ed().sel(c, r); }
   Segments marked() const { return editor->get_marked_bounds(0, 0, 0, 0); }
   Segments floatingBlock() const { return editor->get_floating_bounds(0, 0, 0, 0); }
   // A block whose present cells are the non-space characters of `rows`, floated at (x, y).

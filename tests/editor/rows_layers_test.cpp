@@ -43,13 +43,7 @@ class RowsLayersTest : public EditorTest {
     EditorTest::TearDown();
   }
 
-  // Marks a cell as selected the way the selection code does, counters included.
-  void select(int column, int row) {
-    grid().at(column, row, 0).flags |= TILE_SELECTED;
-    Access::selectedCount(ed())++;
-    Access::selectedInColumn(ed())[column]++;
-    Access::selectedInRow(ed())[row]++;
-  }
+  void select(int column, int row) { ed().sel(column, row); }
   bool selected(int column, int row) { return grid().at(column, row, 0).flags & TILE_SELECTED; }
 
   // The counters recomputed from the marks must match the kept ones.

@@ -55,7 +55,7 @@ class SelectionTest : public EditorTest {
     vela::addWidget(pane);
     pane->addScrollable(editor.get());
     ed().resizeScrollpane();
-    Access::currentTool(ed()) = TOOL_MARQUEE;
+    chooseTool(TOOL_MARQUEE);
   }
   void TearDown() override {
     vela::clearKeyState();
@@ -190,7 +190,7 @@ TEST_F(SelectionTest, WandSelectionCopiesItsBoundingRectangleAndGapsStayTranspar
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c) grid().at(c, r, 0) = tile(9, 0, 16);
   for (auto [c, r] : {std::pair{1, 1}, {1, 2}, {2, 2}}) grid().at(c, r, 0) = tile(5, 0, 16, true);
-  Access::currentTool(ed()) = TOOL_MAGIC_WAND;
+  chooseTool(TOOL_MAGIC_WAND);
   press(1, 1);
   release();
   ed().copy_cut(kCopy, false);

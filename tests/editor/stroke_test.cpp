@@ -47,7 +47,6 @@ class StrokeTest : public EditorTest {
     selector.setSelected(x, y, w, h);
     ed().setTile(kPerRow * y + x);
   }
-  void setTool(int tool) { Access::currentTool(ed()) = tool; }
   void put(int column, int row, int layer, int number) {
     grid().at(column, row, layer) = tile(number, 0, kPerRow);
   }
@@ -83,7 +82,7 @@ class StrokeJump : public StrokeTest, public ::testing::WithParamInterface<JumpR
 TEST_P(StrokeJump, WritesEveryCellPassedOverInOneUndoStep) {
   const JumpRow& row = GetParam();
   row.prepare(*this);
-  setTool(row.tool);
+  chooseTool(row.tool);
   ed().clear_undoes_redoes();
   const TileGrid before = grid();
 
@@ -179,7 +178,7 @@ class StrokeLine : public StrokeTest, public ::testing::WithParamInterface<LineR
 
 TEST_P(StrokeLine, FlipsEachCellEnteredOnce) {
   const LineRow& row = GetParam();
-  setTool(TOOL_SOLIDS);
+  chooseTool(TOOL_SOLIDS);
   pressAt(row.points[0].first, row.points[0].second);
   for (size_t i = 1; i < row.points.size(); i++) moveTo(row.points[i].first, row.points[i].second);
   release();
@@ -224,7 +223,7 @@ TEST_F(StrokeTest, RecordingAFastStrokeKeepsEveryCell) {
   ed().record();
   jump(0, 0, 4, 0);
   ed().record();
-  setTool(TOOL_MACRO);
+  chooseTool(TOOL_MACRO);
   jump(2, 3, 2, 3);
   for (int c = 0; c < 12; c++) EXPECT_EQ(number(c, 3), c >= 2 && c <= 6 ? 1 : -1) << c;
 }
@@ -232,7 +231,7 @@ TEST_F(StrokeTest, RecordingAFastStrokeKeepsEveryCell) {
 // A change of scale in the middle of a drag: the old pixel position means another place now,
 // so the stroke goes on from the new one.
 TEST_F(StrokeTest, AScaleChangeStartsTheLineAfresh) {
-  setTool(TOOL_SOLIDS);
+  chooseTool(TOOL_SOLIDS);
   pressAt(px(0), px(0));
   General::scale = 2;
   moveTo(5 * 32 + 7, 7);
