@@ -47,7 +47,7 @@ struct EditState {
   std::vector<MapGroup> groups;
   Marquee marquee;
   std::vector<bool> layerVisible;
-  // The map differs from the file it was last read from or written to.
+  // The map has been edited since it was made, loaded or saved.
   bool changed = false;
   int currentLayer = 0;
   // The selection marks (TILE_SELECTED on layer 0) counted: in all, per column, per row.

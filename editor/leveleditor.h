@@ -271,6 +271,7 @@ class T_Leveleditor : public T_Canvas, private EditState {
   void take_snapshot(Snapshot& s) const;
   // Exchanges what a snapshot holds with the editor's state.
   void exchange_snapshot(Snapshot& s);
+  // The editable state as one value.
   EditState& edit_state() { return *this; }
   const EditState& edit_state() const { return *this; }
   // What follows putting a snapshot back: layer count, layer chooser and menu items.
