@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 constexpr int kWall = 15;
-constexpr int kPencil = 0;
-constexpr int kFill = 6;
 
 // Answers every box with its first button and every dialog with a cancel.
 class SilentUi : public native::Ui {
@@ -139,7 +137,7 @@ struct Scene {
       for (int c = 0; c < size; ++c) {
         const bool inRegion = open[static_cast<size_t>(r) * size + c] != 0;
         cells += inRegion ? 1 : 0;
-        editor->use_tool(kPencil, c, r, 0, inRegion ? 1 : kWall, 0, 0, 0, 1, 1);
+        editor->use_tool(TOOL_PENCIL, c, r, 0, inRegion ? 1 : kWall, 0, 0, 0, 1, 1);
       }
     }
     startX = maze ? 1 : size / 2;
@@ -182,7 +180,7 @@ struct Scene {
   // The contiguous fill as a press makes it, turning the region into the other tile.
   double timeFill() {
     const auto start = std::chrono::steady_clock::now();
-    editor->use_tool(kFill, startX, startY, 0, 0, 0, other(), 0, 1, 1);
+    editor->use_tool(TOOL_FILL, startX, startY, 0, 0, 0, other(), 0, 1, 1);
     const double elapsed = seconds(start);
     region = other();
     return elapsed;

@@ -64,8 +64,8 @@ struct Fixture {
     for (int r = 0; r < kSize; r++)
       for (int c = 0; c < kSize; c++)
         for (int k = 0; k < kLayers; k++)
-          editor->use_tool(0, c, r, k, (c * 7 + r * 3 + k) % (kSheetTiles * kSheetTiles), 0, 0,
-                           0, 1, 1);
+          editor->use_tool(TOOL_PENCIL, c, r, k, (c * 7 + r * 3 + k) % (kSheetTiles * kSheetTiles),
+                           0, 0, 0, 1, 1);
     editor->selectAll();
     editor->copy_cut(ALLEGRO_KEY_C, true);
     editor->clear_undoes_redoes();

@@ -273,7 +273,7 @@ using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
 void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW,
                                int selH) {
-  const bool testVisible = tool == 10;
+  const bool testVisible = tool == TOOL_FILL_VISIBLE;
   const bool clear = altHeld();
   int refLayer = layer;
   if (testVisible) refLayer = std::max(0, topVisibleLayer(tiles, layerVisible, x, y));
@@ -346,7 +346,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   if (!tiles.contains(cx, cy)) return;
   const SelectionPress press = begin_selection_press(cx, cy);
   editing = true;
-  marqueeMarked = true;
+  marquee.marked = true;
   if (press == SelectionPress::DragBlock) return;
 
   const bool testVisible = rightButton;
@@ -359,14 +359,14 @@ void T_Leveleditor::wand_press(int cx, int cy) {
 
   switch (press) {
     case SelectionPress::New:
-      marqueeLeft = marqueeRight = cx;
-      marqueeTop = marqueeBottom = cy;
+      marquee.left = marquee.right = cx;
+      marquee.top = marquee.bottom = cy;
       break;
     case SelectionPress::Add:
-      marqueeLeft = std::min(marqueeLeft, cx);
-      marqueeTop = std::min(marqueeTop, cy);
-      marqueeRight = std::max(marqueeRight, cx);
-      marqueeBottom = std::max(marqueeBottom, cy);
+      marquee.left = std::min(marquee.left, cx);
+      marquee.top = std::min(marquee.top, cy);
+      marquee.right = std::max(marquee.right, cx);
+      marquee.bottom = std::max(marquee.bottom, cy);
       break;
     default:
       unmark({cx, cy});
@@ -424,8 +424,8 @@ void T_Leveleditor::add_sub_magic(std::pair<int, int> cell, bool subtract) {
     return;
   }
   sel(cell.first, cell.second);
-  marqueeLeft = std::min(marqueeLeft, cell.first);
-  marqueeTop = std::min(marqueeTop, cell.second);
-  marqueeRight = std::max(marqueeRight, cell.first);
-  marqueeBottom = std::max(marqueeBottom, cell.second);
+  marquee.left = std::min(marquee.left, cell.first);
+  marquee.top = std::min(marquee.top, cell.second);
+  marquee.right = std::max(marquee.right, cell.first);
+  marquee.bottom = std::max(marquee.bottom, cell.second);
 }

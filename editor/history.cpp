@@ -44,12 +44,15 @@ size_t heldBytes(const std::vector<T>& v) {
 size_t heldBytes(const std::vector<bool>& v) { return v.capacity() / 8; }
 size_t heldBytes(const TileGrid& g) { return heldBytes(g.records()); }
 
+size_t heldBytes(const EditState& s) {
+  const EditState::Marquee& m = s.marquee;
+  return heldBytes(s.tiles) + heldBytes(s.groups) + heldBytes(m.block.grid()) +
+         heldBytes(m.block.presence()) + heldBytes(m.snapshot) + heldBytes(s.layerVisible) +
+         heldBytes(s.selectedInColumn) + heldBytes(s.selectedInRow);
+}
+
 size_t snapshotBytes(const T_Leveleditor::Snapshot& s) {
-  const T_Leveleditor::Marquee& m = s.marquee;
-  return sizeof s + heldBytes(s.tiles) + heldBytes(s.groups) + heldBytes(m.block.grid()) +
-         heldBytes(m.block.presence()) + heldBytes(m.snapshot) + heldBytes(s.drawSolids) +
-         heldBytes(s.layerVisible) + heldBytes(s.selectedInColumn) +
-         heldBytes(s.selectedInRow);
+  return sizeof s + heldBytes(s.state) + heldBytes(s.drawSolids);
 }
 
 void recycle(std::deque<T_Leveleditor::Snapshot>& stack,
@@ -99,8 +102,8 @@ size_t T_Leveleditor::historyBytes() const {
 size_t T_Leveleditor::state_bytes() const {
   auto records = [](const TileGrid& g) { return g.records().size() * sizeof(MapTile); };
   return sizeof(Snapshot) + records(tiles) + groups.size() * sizeof(Group) +
-         records(floatTiles.grid()) + floatTiles.presence().size() + records(snapshot) +
-         (draw_solids.size() + layerVisible.size()) / 8 + 2 +
+         records(marquee.block.grid()) + marquee.block.presence().size() +
+         records(marquee.snapshot) + (draw_solids.size() + layerVisible.size()) / 8 + 2 +
          (selectedInColumn.size() + selectedInRow.size()) * sizeof(int32_t);
 }
 
@@ -190,70 +193,15 @@ T_Leveleditor::Snapshot& T_Leveleditor::newest_entry(std::deque<Snapshot>& stack
 }
 
 void T_Leveleditor::take_snapshot(Snapshot& s) const {
-  s.tiles = tiles;
-  s.groups = groups;
-  Marquee& m = s.marquee;
-  m.left = marqueeLeft;
-  m.top = marqueeTop;
-  m.right = marqueeRight;
-  m.bottom = marqueeBottom;
-  m.marked = marqueeMarked;
-  m.clipboardFull = clipboardFull;
-  m.block = floatTiles;
-  m.allLayers = floatAllLayers;
-  m.floating = floating;
-  m.floatX = floatX;
-  m.floatY = floatY;
-  m.floatDragging = floatDragging ? 1 : 0;
-  m.floatLastX = floatLastX;
-  m.floatLastY = floatLastY;
-  m.snapshot = snapshot;
-  m.startX = marqueeStartX;
-  m.startY = marqueeStartY;
-  m.lastX = marqueeLastX;
-  m.lastY = marqueeLastY;
+  // Copy assignment keeps the storage the snapshot already holds where it is large enough.
+  s.state = edit_state();
   s.drawSolids = draw_solids;
-  s.layerVisible = layerVisible;
-  s.changed = changed;
-  s.currentLayer = currentLayer;
-  s.selectedCount = selectedCount;
-  s.selectedInColumn = selectedInColumn;
-  s.selectedInRow = selectedInRow;
 }
 
 void T_Leveleditor::exchange_snapshot(Snapshot& s) {
   using std::swap;
-  swap(tiles, s.tiles);
-  swap(groups, s.groups);
-  Marquee& m = s.marquee;
-  swap(marqueeLeft, m.left);
-  swap(marqueeTop, m.top);
-  swap(marqueeRight, m.right);
-  swap(marqueeBottom, m.bottom);
-  swap(marqueeMarked, m.marked);
-  swap(clipboardFull, m.clipboardFull);
-  swap(floatTiles, m.block);
-  swap(floatAllLayers, m.allLayers);
-  swap(floating, m.floating);
-  swap(floatX, m.floatX);
-  swap(floatY, m.floatY);
-  const bool dragging = m.floatDragging != 0;
-  m.floatDragging = floatDragging ? 1 : 0;
-  floatDragging = dragging;
-  swap(floatLastX, m.floatLastX);
-  swap(floatLastY, m.floatLastY);
-  swap(snapshot, m.snapshot);
-  swap(marqueeStartX, m.startX);
-  swap(marqueeStartY, m.startY);
-  swap(marqueeLastX, m.lastX);
-  swap(marqueeLastY, m.lastY);
+  swap(edit_state(), s.state);
   swap(draw_solids, s.drawSolids);
-  swap(layerVisible, s.layerVisible);
-  swap(changed, s.changed);
-  swap(currentLayer, s.currentLayer);
-  swap(selectedCount, s.selectedCount);
-  swap(selectedInColumn, s.selectedInColumn);
-  swap(selectedInRow, s.selectedInRow);
 }
 
 void T_Leveleditor::after_restore() {
@@ -262,7 +210,7 @@ void T_Leveleditor::after_restore() {
     layerCombo->setNumItems(numLayers);
     layerCombo->setSelected(currentLayer);
   }
-  if (clipboardFull)
+  if (marquee.clipboardFull)
     enable_paste_menu_item();
   else
     disable_paste_menu_item();
@@ -334,8 +282,8 @@ void T_Leveleditor::doRedo() {
 }
 
 void T_Leveleditor::mark_history_unsaved() {
-  for (Snapshot& s : undoStack) s.changed = true;
-  for (Snapshot& s : redoStack) s.changed = true;
+  for (Snapshot& s : undoStack) s.state.changed = true;
+  for (Snapshot& s : redoStack) s.state.changed = true;
 }
 
 void T_Leveleditor::empty_undoes() {

@@ -18,19 +18,6 @@
 
 namespace {
 
-enum Tool : int {
-  kPencil = 0,
-  kClear = 1,
-  kSolids = 2,
-  kMacro = 3,
-  kClone = 4,
-  kLayerMover = 5,
-  kFill = 6,
-  kMarquee = 7,
-  kMagicWand = 8,
-  kFillVisible = 10,  // the fill with the right button; never the current tool
-};
-
 const char* const kToolNames[] = {"Pencil", "Clear",       "Solids", "Macro",     "Clone",
                                   "Layer Mover", "Fill", "Marquee", "Magic Wand"};
 
@@ -116,30 +103,31 @@ void T_Leveleditor::mouseDown(int x, int y, int, int, int button) {
   rightButton = button == 2;
   if (x >= 0) remember_pointer(x, y);
   if (tileSheets.empty() || (button != 1 && button != 2) || x < 0) return;
-  if (rightButton && currentTool != kMagicWand && currentTool != kFill && currentTool != kPencil)
+  if (rightButton && currentTool != TOOL_MAGIC_WAND && currentTool != TOOL_FILL &&
+      currentTool != TOOL_PENCIL)
     return;
 
   const int cx = cellOf(x);
   const int cy = cellOf(y);
-  if (currentTool == kMarquee) {
+  if (currentTool == TOOL_MARQUEE) {
     marquee_press(cx, cy);
     return;
   }
-  if (currentTool == kMagicWand) {
+  if (currentTool == TOOL_MAGIC_WAND) {
     if (tiles.contains(cx, cy)) wand_press(cx, cy);
     return;
   }
 
-  if (currentTool == kPencil && rightButton) {
+  if (currentTool == TOOL_PENCIL && rightButton) {
     pick_tile(cx, cy);
     return;
   }
 
   // A press outside the map still begins the edit: the drag writes once it enters the map.
   push_undo(true);
-  if (currentTool == kClone) clone_press();
-  if (currentTool == kSolids) lastSolidX = lastSolidY = -1;
-  if (currentTool == kPencil && rectOf(selector).block()) {
+  if (currentTool == TOOL_CLONE) clone_press();
+  if (currentTool == TOOL_SOLIDS) lastSolidX = lastSolidY = -1;
+  if (currentTool == TOOL_PENCIL && rectOf(selector).block()) {
     bigPencilX = cx;
     bigPencilY = cy;
     do_big_pencil(cx, cy);
@@ -187,14 +175,15 @@ void T_Leveleditor::mouseMove(int x, int y, int, int) {
 
   // Strokes: every cell the pointer passed over since the last event, in the map or not, so a
   // stroke has no gaps however fast the pointer moves. The fill repeats at the pointer's cell.
-  const bool stroke = currentTool != kMarquee && currentTool != kMagicWand && currentTool != kFill;
+  const bool stroke =
+      currentTool != TOOL_MARQUEE && currentTool != TOOL_MAGIC_WAND && currentTool != TOOL_FILL;
   if (stroke && joined) {
     walk_line(fromX, fromY, x, y, pointerCell,
               [this](int cx, int cy) { drag_cell(cx, cy); });
     return;
   }
   if (!tiles.contains(cursorX, cursorY)) return;
-  if (currentTool == kMarquee || currentTool == kMagicWand)
+  if (currentTool == TOOL_MARQUEE || currentTool == TOOL_MAGIC_WAND)
     selection_drag(cursorX, cursorY);
   else
     drag_cell(cursorX, cursorY);
@@ -210,13 +199,13 @@ void T_Leveleditor::remember_pointer(int x, int y) {
 // cell: fill, clear and macro drags repeat their action there.
 void T_Leveleditor::drag_cell(int cx, int cy) {
   if (!tiles.contains(cx, cy)) return;
-  if (currentTool == kPencil && rectOf(selector).block()) {
+  if (currentTool == TOOL_PENCIL && rectOf(selector).block()) {
     if (cx != bigPencilX || cy != bigPencilY) {
       bigPencilX = cx;
       bigPencilY = cy;
       do_big_pencil(cx, cy);
     }
-  } else if (currentTool == kClone) {
+  } else if (currentTool == TOOL_CLONE) {
     clone_drag(cx, cy);
   }
   placeTile(cx, cy, rightButton);
@@ -225,7 +214,7 @@ void T_Leveleditor::drag_cell(int cx, int cy) {
 void T_Leveleditor::mouseUp(int, int, int, int, int) {
   if (editing) empty_redoes();
   editing = false;
-  floatDragging = false;
+  marquee.floatDragging = false;
   cloneStartX = -1;
 }
 
@@ -239,11 +228,11 @@ const char* T_Leveleditor::getTool() const {
 
 void T_Leveleditor::placeTile(int x, int y, bool right) {
   if (!tiles.contains(x, y)) return;
-  if (currentTool == kMacro) {
+  if (currentTool == TOOL_MACRO) {
     doMacro(x, y);
     return;
   }
-  const int tool = currentTool == kFill && right ? kFillVisible : currentTool;
+  const int tool = currentTool == TOOL_FILL && right ? TOOL_FILL_VISIBLE : currentTool;
   const SheetRect r = rectOf(selector);
   use_tool(tool, x, y, currentLayer, currentTile, currentSheet, r.x, r.y, r.w, r.h);
   if (recording) record_step(x, y, tool, currentTile, currentSheet);
@@ -255,8 +244,8 @@ void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int 
                              int selY, int selW, int selH) {
   const bool layerExists = layer >= 0 && layer < tiles.layers();
   switch (tool) {
-    case kPencil:
-    case kClone: {
+    case TOOL_PENCIL:
+    case TOOL_CLONE: {
       const int perRow = tiles_per_row();
       if (perRow <= 0 || !layerExists) return;
       const int column = number % perRow;
@@ -270,7 +259,7 @@ void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int 
       changed = true;
       return;
     }
-    case kClear:
+    case TOOL_CLEAR:
       if (shiftHeld()) {
         for (int k = 0; k < tiles.layers(); k++) setEmpty(tiles.at(x, y, k));
       } else {
@@ -279,7 +268,7 @@ void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int 
       }
       changed = true;
       return;
-    case kSolids: {
+    case TOOL_SOLIDS: {
       if (x == lastSolidX && y == lastSolidY) return;
       const int solidsLayer = one_solids_layer ? 0 : layer;
       if (solidsLayer < 0 || solidsLayer >= tiles.layers()) return;
@@ -290,11 +279,11 @@ void T_Leveleditor::use_tool(int tool, int x, int y, int layer, int number, int 
       changed = true;
       return;
     }
-    case kLayerMover:
+    case TOOL_LAYER_MOVER:
       mover_step(x, y);
       return;
-    case kFill:
-    case kFillVisible:
+    case TOOL_FILL:
+    case TOOL_FILL_VISIBLE:
       if (layerExists) start_fill(tool, x, y, layer, selX, selY, selW, selH);
       return;
     default:
@@ -322,13 +311,13 @@ bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bo
   MapTile t = emptyTile();
   if (tiles.contains(x, y) && layer >= 0 && layer < tiles.layers()) t = tiles.at(x, y, layer);
 
-  const int bx = x - floatX;
-  const int by = y - floatY;
-  if (floating && (layer == currentLayer || floatAllLayers) && bx >= 0 && by >= 0 &&
-      bx < floatTiles.width() && by < floatTiles.height()) {
-    const int k = floatAllLayers ? layer : 0;
-    if (k >= 0 && k < floatTiles.entryCount(bx, by)) {
-      const MapTile& entry = floatTiles.entry(bx, by, k);
+  const int bx = x - marquee.floatX;
+  const int by = y - marquee.floatY;
+  if (marquee.floating && (layer == currentLayer || marquee.allLayers) && bx >= 0 && by >= 0 &&
+      bx < marquee.block.width() && by < marquee.block.height()) {
+    const int k = marquee.allLayers ? layer : 0;
+    if (k >= 0 && k < marquee.block.entryCount(bx, by)) {
+      const MapTile& entry = marquee.block.entry(bx, by, k);
       if (entry.number >= 0)
         t = entry;
       else
@@ -339,7 +328,7 @@ bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bo
   if (number) *number = t.number;
   if (sheet) *sheet = t.sheet;
   if (solid) *solid = t.solid != 0;
-  *moved = currentTool == kLayerMover && moverDestLayer == layer &&
+  *moved = currentTool == TOOL_LAYER_MOVER && moverDestLayer == layer &&
            std::find(movedCells.begin(), movedCells.end(), std::make_pair(x, y)) !=
                movedCells.end();
   return true;
@@ -353,7 +342,7 @@ void T_Leveleditor::keyDown(int keyCode) {
   const bool shift = shiftHeld();
   const bool alt = altHeld();
   const bool cursorValid = tiles.contains(cursorX, cursorY);
-  const bool wasMover = currentTool == kLayerMover;
+  const bool wasMover = currentTool == TOOL_LAYER_MOVER;
 
   if (keyCode == ALLEGRO_KEY_I && ctrl && shift) invertSelection();
   if (keyCode == ALLEGRO_KEY_A && ctrl) selectAll();
@@ -369,7 +358,7 @@ void T_Leveleditor::keyDown(int keyCode) {
         sync_layer_menu_items();
         if (queue) al_flush_event_queue(queue);
       } else {
-        currentTool = kSolids;
+        currentTool = TOOL_SOLIDS;
       }
       break;
     case ALLEGRO_KEY_Z:
@@ -427,32 +416,32 @@ void T_Leveleditor::keyDown(int keyCode) {
       if (ctrl)
         copy_cut(keyCode, shift);
       else
-        currentTool = kClear;
+        currentTool = TOOL_CLEAR;
       break;
     case ALLEGRO_KEY_P:
-      currentTool = kPencil;
+      currentTool = TOOL_PENCIL;
       break;
     case ALLEGRO_KEY_Q:
-      currentTool = kMarquee;
+      currentTool = TOOL_MARQUEE;
       break;
     case ALLEGRO_KEY_W:
-      currentTool = kMagicWand;
+      currentTool = TOOL_MAGIC_WAND;
       break;
     case ALLEGRO_KEY_M:
-      currentTool = kMacro;
+      currentTool = TOOL_MACRO;
       break;
     case ALLEGRO_KEY_F:
-      currentTool = kFill;
+      currentTool = TOOL_FILL;
       break;
     case ALLEGRO_KEY_K:
       // Not before the pointer has been over the editor once.
-      if (cursorX >= 0) currentTool = kClone;
+      if (cursorX >= 0) currentTool = TOOL_CLONE;
       break;
     case ALLEGRO_KEY_V:
       if (ctrl) {
         paste();
       } else {
-        currentTool = kLayerMover;
+        currentTool = TOOL_LAYER_MOVER;
         choose_mover();
       }
       break;
@@ -469,5 +458,5 @@ void T_Leveleditor::keyDown(int keyCode) {
       break;
   }
 
-  if (wasMover && currentTool != kLayerMover) movedCells.clear();
+  if (wasMover && currentTool != TOOL_LAYER_MOVER) movedCells.clear();
 }

@@ -4,7 +4,7 @@
 // The class is split into files by concern:
 //   model.cpp        construction, new maps, sizes, layers, format choice, file dialog
 //   map_io.cpp       load and save (the four formats live in formats/)
-//   history.cpp      undo and redo snapshots
+//   history.cpp      undo and redo snapshots (of the state in edit_state.h)
 //   rows_layers.cpp  inserting and deleting rows, columns and layers
 //   input.cpp        tools, pointer and key handling, writing one cell
 //   fill.cpp         flood fill and magic wand
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/edit_state.h"
 #include "editor/file_stamp.h"
 #include "editor/tile_grid.h"
 #include "widgets/canvas.h"
@@ -49,56 +50,46 @@ TLV_Point mkpoint(int x, int y);
 // wide format (solids per layer), otherwise 0.
 int get_solids_layer(int layer);
 
+// The tools, by the number that the current tool (getToolNum) and a recorded macro step hold.
+enum Tool : int {
+  TOOL_PENCIL = 0,
+  TOOL_CLEAR = 1,
+  TOOL_SOLIDS = 2,
+  TOOL_MACRO = 3,
+  TOOL_CLONE = 4,
+  TOOL_LAYER_MOVER = 5,
+  TOOL_FILL = 6,
+  TOOL_MARQUEE = 7,
+  TOOL_MAGIC_WAND = 8,
+  // The fill with the right button, which matches cells on the topmost visible layers. A
+  // macro step may hold it; it is never the current tool.
+  TOOL_FILL_VISIBLE = 10,
+};
+
 // The two canvas callbacks.
 void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
                        int layer);
 void tileDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int width, int height,
                       int layer);
 
-class T_Leveleditor : public T_Canvas {
+// The editable state is a private base, so that its parts keep their plain names in the
+// editor's code (tiles, marquee.floating, changed); a snapshot copies it whole.
+class T_Leveleditor : public T_Canvas, private EditState {
  public:
   using _Tile = MapTile;
   using Group = MapGroup;
+  using Marquee = EditState::Marquee;
 
   // One recorded macro step; x, y are relative to the cell of the first step.
   struct _TilePlusPlus {
     int32_t x, y, layer, number, sheet, tool, selX, selY, selW, selH;
   };
 
-  // The selection and clipboard part of an undo snapshot.
-  struct Marquee {
-    int32_t left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    bool marked = false;
-    bool clipboardFull = false;
-    TileBlock block;
-    bool allLayers = false;
-    bool floating = false;
-    int32_t floatX = 0, floatY = 0;
-    int32_t floatDragging = 0;
-    int32_t floatLastX = 0, floatLastY = 0;
-    TileGrid snapshot;
-    int32_t startX = 0, startY = 0, lastX = 0, lastY = 0;
-    Marquee() = default;
-    Marquee(const Marquee&) = default;
-    Marquee& operator=(const Marquee&) = default;
-    // Moving hands the grids over; the history moves snapshots between its stacks.
-    Marquee(Marquee&&) = default;
-    Marquee& operator=(Marquee&&) = default;
-    ~Marquee() = default;
-  };
-
-  // One undo or redo step: the whole editable state, copied as plain values.
+  // One undo or redo step: the editable state as it was, and the process-wide solids display
+  // flags, which undo and redo put back with it.
   struct Snapshot {
-    TileGrid tiles;
-    std::vector<Group> groups;
-    Marquee marquee;
+    EditState state;
     std::vector<bool> drawSolids;
-    std::vector<bool> layerVisible;
-    bool changed = false;
-    int currentLayer = 0;
-    int32_t selectedCount = 0;
-    std::vector<int32_t> selectedInColumn;
-    std::vector<int32_t> selectedInRow;
   };
 
   // An outline segment: two points in content pixels at the current scale.
@@ -207,8 +198,8 @@ class T_Leveleditor : public T_Canvas {
   void selectAll();
   void invertSelection();
   void get_marquee(int* x1, int* y1, int* x2, int* y2) const;
-  bool is_marquee_marked() const { return marqueeMarked; }
-  bool is_marquee_floating() const { return floating; }
+  bool is_marquee_marked() const { return marquee.marked; }
+  bool is_marquee_floating() const { return marquee.floating; }
   void get_marquee_float_xy(int* x, int* y) const;
   std::vector<Segment> get_marked_bounds(int, int, int, int) const;
   std::vector<Segment> get_floating_bounds(int, int, int, int) const;
@@ -240,9 +231,9 @@ class T_Leveleditor : public T_Canvas {
   // Hand-overs from the pointer and tool dispatch (input.cpp) to the features that own them.
   // Cells are inside the map unless said otherwise.
   void marquee_press(int cx, int cy);   // selection.cpp; the cell may lie outside the map
-  void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, tools 7 and 8
+  void selection_drag(int cx, int cy);  // selection.cpp: a move while editing, marquee or wand
   void wand_press(int cx, int cy);      // fill.cpp (with selection.cpp's add/subtract/new)
-  // fill.cpp: use_tool for tools 6 and 10, with use_tool's pattern rectangle (in a macro
+  // fill.cpp: use_tool for the two fills, with use_tool's pattern rectangle (in a macro
   // replay the recorded one).
   void start_fill(int tool, int x, int y, int layer, int selX, int selY, int selW, int selH);
   // selection.cpp: the part the marquee and wand presses share: a press on a floating block,
@@ -253,7 +244,7 @@ class T_Leveleditor : public T_Canvas {
   void clone_press();                   // macro_mover.cpp
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
-  void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
+  void mover_step(int x, int y);        // macro_mover.cpp: use_tool for the mover
   void choose_mover();                  // macro_mover.cpp: the V key
   void group_key(bool alt);             // macro_mover.cpp: the G key
   void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
@@ -278,8 +269,11 @@ class T_Leveleditor : public T_Canvas {
   // Undo and Redo enabled exactly when their stack holds steps.
   void sync_history_menu_items();
   void take_snapshot(Snapshot& s) const;
-  // Exchanges every part a snapshot holds with the editor's state.
+  // Exchanges what a snapshot holds with the editor's state.
   void exchange_snapshot(Snapshot& s);
+  // The editable state as one value.
+  EditState& edit_state() { return *this; }
+  const EditState& edit_state() const { return *this; }
   // What follows putting a snapshot back: layer count, layer chooser and menu items.
   void after_restore();
 
@@ -304,21 +298,13 @@ class T_Leveleditor : public T_Canvas {
   // Tiles per row of sheet 0 when the map's numbers were worked out (0: no sheet was loaded),
   // which tilesLoaded needs to keep every tile's position when the sheets change.
   int numberedPerRow = 0;
-  int currentLayer = 0;
   int currentTile = -1;
   int currentSheet = -1;
-  TileGrid tiles;
   ALLEGRO_PATH* dialogPath = nullptr;
   std::string lastSaveName;
   std::string operatingFilename;
   std::string prevSaveName;
   std::string prevOperatingFilename;
-  std::vector<bool> layerVisible;
-  std::vector<int32_t> selectedInColumn;
-  std::vector<int32_t> selectedInRow;
-  int32_t selectedCount = 0;
-  bool changed = false;
-  std::vector<Group> groups;
   int32_t groupType = 0;
   LEVEL_TYPE levelType = LEVEL_TYPE_UNSET;
   // Set by save(path, type) when it has shown its own box for the failure.
@@ -342,7 +328,7 @@ class T_Leveleditor : public T_Canvas {
   size_t snapshotCount = 0;
 
   // tools
-  int currentTool = 0;
+  int currentTool = TOOL_PENCIL;
   int cursorX = -1;
   int cursorY = -1;
   bool editing = false;
@@ -376,26 +362,8 @@ class T_Leveleditor : public T_Canvas {
   int moverDestLayer = -1;
   std::vector<std::pair<int32_t, int32_t>> movedCells;
 
-  // selection, clipboard and floating block
-  int32_t marqueeLeft = INT_MAX;
-  int32_t marqueeTop = INT_MAX;
-  int32_t marqueeRight = INT_MIN;
-  int32_t marqueeBottom = INT_MIN;
-  bool marqueeMarked = false;
-  bool floating = false;
-  bool floatAllLayers = false;
-  bool clipboardFull = false;
-  TileBlock floatTiles;
-  int32_t floatX = 0;
-  int32_t floatY = 0;
-  bool floatDragging = false;
-  int32_t floatLastX = 0;
-  int32_t floatLastY = 0;
-  int32_t marqueeStartX = 0;
-  int32_t marqueeStartY = 0;
-  int32_t marqueeLastX = 0;
-  int32_t marqueeLastY = 0;
+  // The scroll pane's offsets when the selection was begun, which decide where a paste
+  // goes. Not part of the editable state: undo leaves them.
   float viewOffsetX = 0;
   float viewOffsetY = 0;
-  TileGrid snapshot;
 };

@@ -91,7 +91,7 @@ void T_Leveleditor::doMacro(int x, int y) {
 // Layer mover
 
 void T_Leveleditor::choose_mover() {
-  currentTool = 5;
+  currentTool = TOOL_LAYER_MOVER;
   moverSourceLayer = currentLayer;
   moverDestLayer = -1;
   movedCells.clear();
@@ -127,15 +127,15 @@ void T_Leveleditor::group_key(bool alt) {
   if (!is_marquee_marked()) return;
   changed = true;
   // An empty bounding box (INT_MAX, INT_MAX, INT_MIN, INT_MIN) names no rectangle.
-  if (marqueeLeft > marqueeRight || marqueeTop > marqueeBottom) return;
+  if (marquee.left > marquee.right || marquee.top > marquee.bottom) return;
 
   Group rect{};
   rect.type = groupType;
   rect.layer = currentLayer;
-  rect.x = marqueeLeft;
-  rect.y = marqueeTop;
-  rect.width = marqueeRight - marqueeLeft + 1;
-  rect.height = marqueeBottom - marqueeTop + 1;
+  rect.x = marquee.left;
+  rect.y = marquee.top;
+  rect.width = marquee.right - marquee.left + 1;
+  rect.height = marquee.bottom - marquee.top + 1;
   auto same = std::find_if(groups.begin(), groups.end(),
                            [&rect](const Group& g) { return g.sameRectangle(rect); });
 

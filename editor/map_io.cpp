@@ -85,9 +85,9 @@ bool T_Leveleditor::read_map_file(const std::string& path) {
   resizeScrollpane();
   groups = std::move(map.groups);
   clear_undoes_redoes();
-  marqueeMarked = false;
-  floating = false;
-  clipboardFull = false;
+  marquee.marked = false;
+  marquee.floating = false;
+  marquee.clipboardFull = false;
   disable_selection_menu_items();
   enable_select_all_menu_item();
   changed = false;

@@ -42,9 +42,9 @@ void T_Leveleditor::new_level(int width, int height) {
   diskPath.clear();
   diskStamp = FileStamp{};
   undoWarningShown = false;
-  marqueeMarked = false;
-  floating = false;
-  clipboardFull = false;
+  marquee.marked = false;
+  marquee.floating = false;
+  marquee.clipboardFull = false;
   changed = false;
   selectedCount = 0;
   levelType = LEVEL_TYPE_UNSET;
@@ -172,14 +172,14 @@ void T_Leveleditor::tilesLoaded() {
   if (tpr <= 0) return;
   const int old = numberedPerRow;
   renumber(tiles.records(), old, tpr);
-  renumber(floatTiles.records(), old, tpr);
-  renumber(snapshot.records(), old, tpr);
+  renumber(marquee.block.records(), old, tpr);
+  renumber(marquee.snapshot.records(), old, tpr);
   // The history and the macro hold tiles of the same map, which undo and replay put back.
   for (auto* stack : {&undoStack, &redoStack}) {
     for (Snapshot& s : *stack) {
-      renumber(s.tiles.records(), old, tpr);
-      renumber(s.marquee.block.records(), old, tpr);
-      renumber(s.marquee.snapshot.records(), old, tpr);
+      renumber(s.state.tiles.records(), old, tpr);
+      renumber(s.state.marquee.block.records(), old, tpr);
+      renumber(s.state.marquee.snapshot.records(), old, tpr);
     }
   }
   for (_TilePlusPlus& step : macro) {

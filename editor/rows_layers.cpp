@@ -211,11 +211,11 @@ void T_Leveleditor::insertLayer(int layer) {
   push_undo(true);
 
   const int p = layer < 0 ? numLayers : std::min(layer, numLayers);
-  const bool allLayersBlock = clipboardFull && floatAllLayers && !floatTiles.empty();
+  const bool allLayersBlock = marquee.clipboardFull && marquee.allLayers && !marquee.block.empty();
   if (allLayersBlock) {
-    const int at = std::min(p, floatTiles.depth());
-    floatTiles.insertLayer(at);
-    if (at == 0 && one_solids_layer) foldBlockSolids(floatTiles, 1, 0);
+    const int at = std::min(p, marquee.block.depth());
+    marquee.block.insertLayer(at);
+    if (at == 0 && one_solids_layer) foldBlockSolids(marquee.block, 1, 0);
   }
   tiles.insertLayer(p);
 
@@ -281,10 +281,10 @@ void T_Leveleditor::deleteLayer(int layer) {
     }
   }
 
-  if (clipboardFull && floatAllLayers && floatTiles.depth() > layer) {
-    if (layer == 0 && one_solids_layer && floatTiles.depth() > 1)
-      foldBlockSolids(floatTiles, 0, 1);
-    floatTiles.eraseLayer(layer);
+  if (marquee.clipboardFull && marquee.allLayers && marquee.block.depth() > layer) {
+    if (layer == 0 && one_solids_layer && marquee.block.depth() > 1)
+      foldBlockSolids(marquee.block, 0, 1);
+    marquee.block.eraseLayer(layer);
   }
   tiles.eraseLayer(layer);
 

@@ -56,8 +56,8 @@ std::vector<T_Leveleditor::Segment> T_Leveleditor::get_marked_bounds(int, int, i
 
 std::vector<T_Leveleditor::Segment> T_Leveleditor::get_floating_bounds(int, int, int,
                                                                        int) const {
-  return outline(floatTiles.width(), floatTiles.height(), floatX, floatY,
-                 [this](int j, int i) { return floatTiles.entryCount(j, i) > 0; });
+  return outline(marquee.block.width(), marquee.block.height(), marquee.floatX, marquee.floatY,
+                 [this](int j, int i) { return marquee.block.entryCount(j, i) > 0; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -110,17 +110,17 @@ void T_Leveleditor::unsel(int x, int y) {
 }
 
 void T_Leveleditor::unmark(std::pair<int, int> cell) {
-  marqueeLeft = marqueeTop = INT_MAX;
-  marqueeRight = marqueeBottom = INT_MIN;
+  marquee.left = marquee.top = INT_MAX;
+  marquee.right = marquee.bottom = INT_MIN;
   if (tiles.layers() == 0) return;
   for (int r = 0; r < getHeight(); ++r) {
     for (int c = 0; c < getWidth(); ++c) {
       if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0 || std::make_pair(c, r) == cell)
         continue;
-      marqueeLeft = std::min(marqueeLeft, c);
-      marqueeRight = std::max(marqueeRight, c);
-      marqueeTop = std::min(marqueeTop, r);
-      marqueeBottom = std::max(marqueeBottom, r);
+      marquee.left = std::min(marquee.left, c);
+      marquee.right = std::max(marquee.right, c);
+      marquee.top = std::min(marquee.top, r);
+      marquee.bottom = std::max(marquee.bottom, r);
     }
   }
 }
@@ -142,31 +142,31 @@ void T_Leveleditor::selectNone() {
 }
 
 void T_Leveleditor::selectAll() {
-  if (currentTool != 7 && currentTool != 8) currentTool = 7;
-  if (floating)
+  if (currentTool != TOOL_MARQUEE && currentTool != TOOL_MAGIC_WAND) currentTool = TOOL_MARQUEE;
+  if (marquee.floating)
     marquee_float_to_selection();
   else
     push_undo(true);
   std::tie(viewOffsetX, viewOffsetY) = viewOffsets(this);
-  marqueeLeft = 0;
-  marqueeTop = 0;
-  marqueeRight = getWidth() - 1;
-  marqueeBottom = getHeight() - 1;
+  marquee.left = 0;
+  marquee.top = 0;
+  marquee.right = getWidth() - 1;
+  marquee.bottom = getHeight() - 1;
   selectNone();
-  snapshot = tiles;
+  marquee.snapshot = tiles;
   for (int r = 0; r < getHeight(); ++r)
     for (int c = 0; c < getWidth(); ++c) sel(c, r);
-  marqueeMarked = true;
+  marquee.marked = true;
   enable_selection_menu_items();
   disable_select_all_menu_item();
 }
 
 void T_Leveleditor::invertSelection() {
-  if (!marqueeMarked && !floating) {
+  if (!marquee.marked && !marquee.floating) {
     selectAll();
     return;
   }
-  if (floating)
+  if (marquee.floating)
     marquee_float_to_selection();
   else
     push_undo(true);
@@ -176,7 +176,7 @@ void T_Leveleditor::invertSelection() {
       wasMarked[static_cast<size_t>(r) * getWidth() + c] =
           (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0;
   selectNone();
-  snapshot = tiles;
+  marquee.snapshot = tiles;
   for (int r = 0; r < getHeight(); ++r)
     for (int c = 0; c < getWidth(); ++c)
       if (!wasMarked[static_cast<size_t>(r) * getWidth() + c]) sel(c, r);
@@ -192,15 +192,15 @@ void T_Leveleditor::get_marquee(int* x1, int* y1, int* x2, int* y2) const {
     int32_t wrapped = e > INT_MAX ? INT_MIN : static_cast<int32_t>(e);
     return std::min(limit, wrapped);
   };
-  if (x1) *x1 = std::max(0, std::min(marqueeLeft, marqueeRight));
-  if (y1) *y1 = std::max(0, std::min(marqueeTop, marqueeBottom));
-  if (x2) *x2 = end(marqueeLeft, marqueeRight, getWidth());
-  if (y2) *y2 = end(marqueeTop, marqueeBottom, getHeight());
+  if (x1) *x1 = std::max(0, std::min(marquee.left, marquee.right));
+  if (y1) *y1 = std::max(0, std::min(marquee.top, marquee.bottom));
+  if (x2) *x2 = end(marquee.left, marquee.right, getWidth());
+  if (y2) *y2 = end(marquee.top, marquee.bottom, getHeight());
 }
 
 void T_Leveleditor::get_marquee_float_xy(int* x, int* y) const {
-  if (x) *x = floatX;
-  if (y) *y = floatY;
+  if (x) *x = marquee.floatX;
+  if (y) *y = marquee.floatY;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -209,22 +209,22 @@ void T_Leveleditor::get_marquee_float_xy(int* x, int* y) const {
 T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int cy) {
   const bool shift = shiftHeld();
   const bool alt = altHeld();
-  if (floating && !shift && !alt) {
-    const int bx = cx - floatX;
-    const int by = cy - floatY;
-    if (bx >= 0 && by >= 0 && bx < floatTiles.width() && by < floatTiles.height() &&
-        floatTiles.entryCount(bx, by) > 0) {
+  if (marquee.floating && !shift && !alt) {
+    const int bx = cx - marquee.floatX;
+    const int by = cy - marquee.floatY;
+    if (bx >= 0 && by >= 0 && bx < marquee.block.width() && by < marquee.block.height() &&
+        marquee.block.entryCount(bx, by) > 0) {
       push_undo(true);
-      floatDragging = true;
-      floatLastX = cx;
-      floatLastY = cy;
+      marquee.floatDragging = true;
+      marquee.floatLastX = cx;
+      marquee.floatLastY = cy;
       return SelectionPress::DragBlock;
     }
     anchor_marquee(false);
   }
-  const bool existing = marqueeMarked || floating;
+  const bool existing = marquee.marked || marquee.floating;
   if (existing && (shift || alt)) {
-    if (floating)
+    if (marquee.floating)
       marquee_float_to_selection();
     else
       push_undo(true);
@@ -243,61 +243,61 @@ void T_Leveleditor::marquee_press(int cx, int cy) {
     case SelectionPress::DragBlock:
       break;
     case SelectionPress::Add:
-      snapshot = tiles;
+      marquee.snapshot = tiles;
       sel(cx, cy);
-      marqueeLeft = std::min(marqueeLeft, cx);
-      marqueeTop = std::min(marqueeTop, cy);
-      marqueeRight = std::max(marqueeRight, cx);
-      marqueeBottom = std::max(marqueeBottom, cy);
+      marquee.left = std::min(marquee.left, cx);
+      marquee.top = std::min(marquee.top, cy);
+      marquee.right = std::max(marquee.right, cx);
+      marquee.bottom = std::max(marquee.bottom, cy);
       break;
     case SelectionPress::Subtract:
-      snapshot = tiles;
+      marquee.snapshot = tiles;
       unsel(cx, cy);
       unmark({cx, cy});
       break;
     case SelectionPress::New:
-      marqueeLeft = marqueeRight = cx;
-      marqueeTop = marqueeBottom = cy;
-      snapshot = tiles;
+      marquee.left = marquee.right = cx;
+      marquee.top = marquee.bottom = cy;
+      marquee.snapshot = tiles;
       sel(cx, cy);
       break;
   }
   if (press != SelectionPress::DragBlock) {
-    marqueeStartX = marqueeLastX = cx;
-    marqueeStartY = marqueeLastY = cy;
+    marquee.startX = marquee.lastX = cx;
+    marquee.startY = marquee.lastY = cy;
   }
   editing = true;
-  marqueeMarked = true;
+  marquee.marked = true;
 }
 
 void T_Leveleditor::selection_drag(int cx, int cy) {
-  if (floatDragging) {
-    floatX += cx - floatLastX;
-    floatY += cy - floatLastY;
-    floatLastX = cx;
-    floatLastY = cy;
+  if (marquee.floatDragging) {
+    marquee.floatX += cx - marquee.floatLastX;
+    marquee.floatY += cy - marquee.floatLastY;
+    marquee.floatLastX = cx;
+    marquee.floatLastY = cy;
     return;
   }
-  if (currentTool != 7 || !tiles.contains(cx, cy)) return;
-  if (cx == marqueeLastX && cy == marqueeLastY) return;
+  if (currentTool != TOOL_MARQUEE || !tiles.contains(cx, cy)) return;
+  if (cx == marquee.lastX && cy == marquee.lastY) return;
 
   const bool alt = altHeld();
   // A cell the snapshot does not cover (the map changed shape since the press) counts as
   // unmarked before the drag.
   auto markedBefore = [this](int c, int r) {
-    return snapshot.contains(c, r) && snapshot.layers() > 0 &&
-           (snapshot.at(c, r, 0).flags & TILE_SELECTED) != 0;
+    return marquee.snapshot.contains(c, r) && marquee.snapshot.layers() > 0 &&
+           (marquee.snapshot.at(c, r, 0).flags & TILE_SELECTED) != 0;
   };
   auto markedNow = [this](int c, int r) { return (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0; };
 
-  const int oldX = marqueeLastX;
-  const int oldY = marqueeLastY;
-  marqueeLastX = cx;
-  marqueeLastY = cy;
+  const int oldX = marquee.lastX;
+  const int oldY = marquee.lastY;
+  marquee.lastX = cx;
+  marquee.lastY = cy;
 
   // The previous rectangle lies inside the map: both of its corners were cells of it.
-  for (int r = std::min(marqueeStartY, oldY); r <= std::max(marqueeStartY, oldY); ++r) {
-    for (int c = std::min(marqueeStartX, oldX); c <= std::max(marqueeStartX, oldX); ++c) {
+  for (int r = std::min(marquee.startY, oldY); r <= std::max(marquee.startY, oldY); ++r) {
+    for (int c = std::min(marquee.startX, oldX); c <= std::max(marquee.startX, oldX); ++c) {
       if (!tiles.contains(c, r)) continue;
       if (alt) {
         if (markedBefore(c, r)) sel(c, r);
@@ -306,8 +306,8 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
       }
     }
   }
-  for (int r = std::min(marqueeStartY, cy); r <= std::max(marqueeStartY, cy); ++r) {
-    for (int c = std::min(marqueeStartX, cx); c <= std::max(marqueeStartX, cx); ++c) {
+  for (int r = std::min(marquee.startY, cy); r <= std::max(marquee.startY, cy); ++r) {
+    for (int c = std::min(marquee.startX, cx); c <= std::max(marquee.startX, cx); ++c) {
       if (!tiles.contains(c, r)) continue;
       if (alt)
         unsel(c, r);
@@ -325,13 +325,13 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
       return static_cast<int32_t>(
           v.rend() - std::find_if(v.rbegin(), v.rend(), [](int32_t n) { return n > 0; }) - 1);
     };
-    marqueeLeft = first(selectedInColumn);
-    marqueeRight = last(selectedInColumn);
-    marqueeTop = first(selectedInRow);
-    marqueeBottom = last(selectedInRow);
+    marquee.left = first(selectedInColumn);
+    marquee.right = last(selectedInColumn);
+    marquee.top = first(selectedInRow);
+    marquee.bottom = last(selectedInRow);
   } else {
-    marqueeLeft = marqueeTop = INT_MAX;
-    marqueeRight = marqueeBottom = INT_MIN;
+    marquee.left = marquee.top = INT_MAX;
+    marquee.right = marquee.bottom = INT_MIN;
   }
 }
 
@@ -339,36 +339,36 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
 // Clipboard and floating block
 
 void T_Leveleditor::copy_cut(int keyCode, bool allLayers) {
-  if (floating && keyCode == 24) {
+  if (marquee.floating && keyCode == 24) {
     // The floating block is the clipboard's block already: a cut takes it out of the view and
     // leaves the map under it as it was, as Delete does.
-    clipboardFull = true;
+    marquee.clipboardFull = true;
     enable_paste_menu_item();
     discard_float();
     return;
   }
-  const bool wasFloating = floating;
-  if (floating) marquee_float_to_selection();
-  if (!marqueeMarked) return;
+  const bool wasFloating = marquee.floating;
+  if (marquee.floating) marquee_float_to_selection();
+  if (!marquee.marked) return;
 
   const int depth = allLayers ? tiles.layers() : 1;
-  floatAllLayers = allLayers;
-  clipboardFull = true;
+  marquee.allLayers = allLayers;
+  marquee.clipboardFull = true;
   enable_paste_menu_item();
-  floatTiles.clear();
+  marquee.block.clear();
 
   int x1, y1, x2, y2;
   get_marquee(&x1, &y1, &x2, &y2);
   if (x2 > x1 && y2 > y1 && depth > 0) {
-    floatTiles.assign(x2 - x1, y2 - y1, depth);
+    marquee.block.assign(x2 - x1, y2 - y1, depth);
     for (int r = y1; r < y2; ++r) {
       for (int c = x1; c < x2; ++c) {
         if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
-        floatTiles.setPresent(c - x1, r - y1, true);
+        marquee.block.setPresent(c - x1, r - y1, true);
         for (int k = 0; k < depth; ++k) {
           const int layer = allLayers ? k : currentLayer;
           const MapTile& from = tiles.at(c, r, layer);
-          MapTile& to = floatTiles.entry(c - x1, r - y1, k);
+          MapTile& to = marquee.block.entry(c - x1, r - y1, k);
           to = emptyTile();
           to.number = from.number;
           to.x = from.x;
@@ -383,13 +383,13 @@ void T_Leveleditor::copy_cut(int keyCode, bool allLayers) {
 }
 
 void T_Leveleditor::paste() {
-  if (!clipboardFull || floatTiles.empty()) return;
+  if (!marquee.clipboardFull || marquee.block.empty()) return;
   anchor_marquee(false);
 
   // Without a scroll pane there is no view to centre in: the block goes over its source.
   const T_Scrollpane* pane = paneOf(this);
   if (!pane || viewOffsets(this) == std::make_pair(viewOffsetX, viewOffsetY)) {
-    get_marquee(&floatX, &floatY, nullptr, nullptr);
+    get_marquee(&marquee.floatX, &marquee.floatY, nullptr, nullptr);
   } else {
     // The pane's size counts as a widget's, scroll bars included.
     const int offsetX = pane->getOffsetX();
@@ -397,19 +397,19 @@ void T_Leveleditor::paste() {
     const int paneWidth = pane->getWidth();
     const int paneHeight = pane->getHeight();
     const int t = General::tileSize * General::scale;
-    floatX = (offsetX + paneWidth / 2 - (floatTiles.width() * t) / 2) / General::tileSize /
-             General::scale;
-    floatY = (offsetY + paneHeight / 2 - (floatTiles.height() * t) / 2) / General::tileSize /
-             General::scale;
+    marquee.floatX = (offsetX + paneWidth / 2 - (marquee.block.width() * t) / 2) /
+                     General::tileSize / General::scale;
+    marquee.floatY = (offsetY + paneHeight / 2 - (marquee.block.height() * t) / 2) /
+                     General::tileSize / General::scale;
   }
-  floating = true;
-  marqueeMarked = false;
+  marquee.floating = true;
+  marquee.marked = false;
   enable_selection_menu_items();
-  if (currentTool != 8) currentTool = 7;
+  if (currentTool != TOOL_MAGIC_WAND) currentTool = TOOL_MARQUEE;
 }
 
 void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {
-  if (!marqueeMarked) return;
+  if (!marquee.marked) return;
   if (pushUndo) push_undo(true);
   int x1, y1, x2, y2;
   get_marquee(&x1, &y1, &x2, &y2);
@@ -433,7 +433,7 @@ void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {
 }
 
 void T_Leveleditor::delete_selection(bool allLayers) {
-  if (floating)
+  if (marquee.floating)
     discard_float();
   else
     delete_marquee(allLayers, true);
@@ -444,28 +444,28 @@ void T_Leveleditor::delete_selection(bool allLayers) {
 // block covered.
 void T_Leveleditor::discard_float() {
   push_undo(true);
-  floating = false;
-  floatDragging = false;
-  marqueeMarked = false;
+  marquee.floating = false;
+  marquee.floatDragging = false;
+  marquee.marked = false;
   selectNone();
 }
 
 bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
-  if (onlyIfFloating && !floating) return false;
+  if (onlyIfFloating && !marquee.floating) return false;
   push_undo(true);
-  if (floating) {
-    for (int i = 0; i < floatTiles.height(); ++i) {
-      for (int j = 0; j < floatTiles.width(); ++j) {
-        const int entries = floatTiles.entryCount(j, i);
-        const int mx = j + floatX;
-        const int my = i + floatY;
+  if (marquee.floating) {
+    for (int i = 0; i < marquee.block.height(); ++i) {
+      for (int j = 0; j < marquee.block.width(); ++j) {
+        const int entries = marquee.block.entryCount(j, i);
+        const int mx = j + marquee.floatX;
+        const int my = i + marquee.floatY;
         if (entries == 0 || !tiles.contains(mx, my)) continue;
-        const int firstLayer = floatAllLayers ? 0 : currentLayer;
+        const int firstLayer = marquee.allLayers ? 0 : currentLayer;
         // An all-layers block keeps one entry per map layer; the cap only guards a mismatch.
         const int endLayer =
-            floatAllLayers ? std::min(entries, tiles.layers()) : currentLayer + 1;
+            marquee.allLayers ? std::min(entries, tiles.layers()) : currentLayer + 1;
         for (int k = firstLayer; k < endLayer; ++k) {
-          const MapTile& from = floatTiles.entry(j, i, floatAllLayers ? k : 0);
+          const MapTile& from = marquee.block.entry(j, i, marquee.allLayers ? k : 0);
           MapTile& to = tiles.at(mx, my, k);
           if (from.number >= 0) {
             to.number = from.number;
@@ -474,7 +474,7 @@ bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
             to.sheet = from.sheet;
           }
           if (one_solids_layer)
-            tiles.at(mx, my, 0).solid = floatTiles.entry(j, i, 0).solid;
+            tiles.at(mx, my, 0).solid = marquee.block.entry(j, i, 0).solid;
           else
             to.solid = from.solid;
           changed = true;
@@ -482,9 +482,9 @@ bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
       }
     }
   }
-  marqueeMarked = false;
-  floating = false;
-  floatDragging = false;
+  marquee.marked = false;
+  marquee.floating = false;
+  marquee.floatDragging = false;
   disable_selection_menu_items();
   enable_select_all_menu_item();
   return true;
@@ -492,15 +492,16 @@ bool T_Leveleditor::anchor_marquee(bool onlyIfFloating) {
 
 void T_Leveleditor::marquee_float_to_selection() {
   anchor_marquee(false);
-  floating = false;
-  marqueeMarked = true;
+  marquee.floating = false;
+  marquee.marked = true;
   selectNone();
-  for (int i = 0; i < floatTiles.height(); ++i)
-    for (int j = 0; j < floatTiles.width(); ++j)
-      if (floatTiles.entryCount(j, i) > 0 && tiles.contains(j + floatX, i + floatY))
-        sel(j + floatX, i + floatY);
-  marqueeLeft = floatX;
-  marqueeTop = floatY;
-  marqueeRight = floatX + floatTiles.width() - 1;
-  marqueeBottom = floatY + floatTiles.height() - 1;
+  for (int i = 0; i < marquee.block.height(); ++i)
+    for (int j = 0; j < marquee.block.width(); ++j)
+      if (marquee.block.entryCount(j, i) > 0 &&
+          tiles.contains(j + marquee.floatX, i + marquee.floatY))
+        sel(j + marquee.floatX, i + marquee.floatY);
+  marquee.left = marquee.floatX;
+  marquee.top = marquee.floatY;
+  marquee.right = marquee.floatX + marquee.block.width() - 1;
+  marquee.bottom = marquee.floatY + marquee.block.height() - 1;
 }

@@ -157,7 +157,13 @@ class DrawTest : public EditorTest {
   void put(int column, int row, int layer, int number, int sheet, bool solid = false) {
     grid().at(column, row, layer) = tile(number, sheet, 4, solid);
   }
-  void select(int column, int row) { grid().at(column, row, 0).flags |= TILE_SELECTED; }
+  // A click with the marquee (a cell is 16 content pixels at scale 1): the cell alone is
+  // selected.
+  void selectCell(int column, int row) {
+    chooseTool(TOOL_MARQUEE);
+    ed().mouseDown(column * 16 + 1, row * 16 + 1, 0, 0, 1);
+    ed().mouseUp(0, 0, 0, 0, 1);
+  }
 
   ALLEGRO_BITMAP* target = nullptr;
   T_Combobox* layers = nullptr;
@@ -258,8 +264,8 @@ TEST_F(DrawTest, HiddenLayerStillCountsForSolidsAndMovedMarkers) {
   put(0, 0, 1, 2, 0, true);
   put(2, 0, 1, 3, 0);
   ed().toggleLayerVisibility(1);
-  Access::currentTool(ed()) = 5;
-  Access::moverDestLayer(ed()) = 1;
+  chooseTool(TOOL_LAYER_MOVER);
+  ed().setMoverDestLayer(1);
   Access::movedCells(ed()) = {{2, 0}};
   drawMap(0, 0, 0, 0, 100, 60);
 
@@ -272,8 +278,8 @@ TEST_F(DrawTest, HiddenLayerStillCountsForSolidsAndMovedMarkers) {
 
 TEST_F(DrawTest, MovedMarkerLiesAboveSolidMarker) {
   put(0, 0, 1, 2, 0, true);
-  Access::currentTool(ed()) = 5;
-  Access::moverDestLayer(ed()) = 1;
+  chooseTool(TOOL_LAYER_MOVER);
+  ed().setMoverDestLayer(1);
   Access::movedCells(ed()) = {{0, 0}};
   drawMap(0, 0, 0, 0, 100, 60);
   EXPECT_EQ(at(8, 8), kMovedMarker);
@@ -281,8 +287,8 @@ TEST_F(DrawTest, MovedMarkerLiesAboveSolidMarker) {
 }
 
 TEST_F(DrawTest, MovedMarkerNeedsATile) {
-  Access::currentTool(ed()) = 5;
-  Access::moverDestLayer(ed()) = 1;
+  chooseTool(TOOL_LAYER_MOVER);
+  ed().setMoverDestLayer(1);
   Access::movedCells(ed()) = {{0, 0}};
   drawMap(0, 0, 0, 0, 100, 60);
   EXPECT_EQ(at(8, 8), kGreen);
@@ -545,8 +551,7 @@ TEST(MarchingAnts, BufferGrowsToEveryDashAndNeverShrinks) {
 
 // The selection's outline is shifted onto the view and cut at the map's drawn area.
 TEST_F(DrawTest, MarkedSelectionOutlineGoesToTheBuffer) {
-  select(1, 0);
-  Access::marqueeMarked(ed()) = true;
+  selectCell(1, 0);
   drawMap(4, 0, 10, 5, 100, 60);
   ASSERT_GE(marquee_v.size(), 2u);
   EXPECT_FLOAT_EQ(marquee_v[0].x, 10 + 16 - 4);
@@ -556,21 +561,21 @@ TEST_F(DrawTest, MarkedSelectionOutlineGoesToTheBuffer) {
 }
 
 TEST_F(DrawTest, FloatingBlockOutlineWinsOverMarks) {
-  select(0, 0);
-  Access::marqueeMarked(ed()) = true;
-  Access::floating(ed()) = true;
-  Access::floatTiles(ed()).assign(1, 1, 1);
-  Access::floatTiles(ed()).setPresent(0, 0, true);
-  Access::floatX(ed()) = 2;
-  Access::floatY(ed()) = 1;
+  // The selected cell copied and pasted over itself, then dragged to (2, 1); its mark stays.
+  selectCell(0, 0);
+  ed().copy_cut(ALLEGRO_KEY_C, false);
+  ed().paste();
+  ed().mouseDown(1, 1, 0, 0, 1);
+  ed().mouseMove(2 * 16 + 1, 16 + 1, 0, 0);
+  ed().mouseUp(0, 0, 0, 0, 1);
+  ASSERT_TRUE(ed().is_marquee_marked() && ed().is_marquee_floating());
   drawMap(0, 0, 10, 5, 100, 60);
   EXPECT_FLOAT_EQ(marquee_v[0].x, 10 + 32);
   EXPECT_FLOAT_EQ(marquee_v[0].y, 5 + 17);
 }
 
 TEST_F(DrawTest, AntsDrawnInScreenshots) {
-  select(0, 0);
-  Access::marqueeMarked(ed()) = true;
+  selectCell(0, 0);
   draw_yellow_and_purple = false;
   drawMap(0, 0, 10, 5, 100, 60);
   int whites = 0;

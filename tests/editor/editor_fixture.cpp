@@ -69,6 +69,18 @@ MapTile EditorTest::tile(int number, int sheet, int tilesPerRow, bool solid) {
   return t;
 }
 
+void EditorTest::chooseTool(int tool) {
+  // Each tool's key, in the order of the tool numbers.
+  constexpr int kKeys[] = {ALLEGRO_KEY_P, ALLEGRO_KEY_C, ALLEGRO_KEY_S,
+                           ALLEGRO_KEY_M, ALLEGRO_KEY_K, ALLEGRO_KEY_V,
+                           ALLEGRO_KEY_F, ALLEGRO_KEY_Q, ALLEGRO_KEY_W};
+  static_assert(std::size(kKeys) == TOOL_MAGIC_WAND + 1);
+  ASSERT_TRUE(tool >= 0 && tool < static_cast<int>(std::size(kKeys))) << tool << " has no key";
+  if (editor->getToolNum() == tool) return;
+  editor->keyDown(kKeys[tool]);
+  EXPECT_EQ(editor->getToolNum(), tool) << "its key did not choose the tool";
+}
+
 void EditorTest::chooseFormat(LEVEL_TYPE type) {
   use_filename_based_level_types = false;
   command_line_level_type = type;

@@ -27,26 +27,19 @@ struct LevelEditorTestAccess {
   static std::vector<int32_t>& selectedInRow(T_Leveleditor& e) { return e.selectedInRow; }
   static int32_t& selectedCount(T_Leveleditor& e) { return e.selectedCount; }
   static bool& changed(T_Leveleditor& e) { return e.changed; }
+  // For a tool number that no key chooses.
   static int& currentTool(T_Leveleditor& e) { return e.currentTool; }
   static int& currentTile(T_Leveleditor& e) { return e.currentTile; }
   static int& currentSheet(T_Leveleditor& e) { return e.currentSheet; }
-  static int& moverDestLayer(T_Leveleditor& e) { return e.moverDestLayer; }
   static int32_t& groupType(T_Leveleditor& e) { return e.groupType; }
   static LEVEL_TYPE& levelType(T_Leveleditor& e) { return e.levelType; }
   static std::vector<std::pair<int32_t, int32_t>>& movedCells(T_Leveleditor& e) {
     return e.movedCells;
   }
-  static bool& marqueeMarked(T_Leveleditor& e) { return e.marqueeMarked; }
-  // left, top, right, bottom
-  static std::array<int32_t, 4> marqueeRect(const T_Leveleditor& e) {
-    return {e.marqueeLeft, e.marqueeTop, e.marqueeRight, e.marqueeBottom};
-  }
-  static bool& floating(T_Leveleditor& e) { return e.floating; }
-  static TileBlock& floatTiles(T_Leveleditor& e) { return e.floatTiles; }
-  static int32_t& floatX(T_Leveleditor& e) { return e.floatX; }
-  static int32_t& floatY(T_Leveleditor& e) { return e.floatY; }
-  static bool& clipboardFull(T_Leveleditor& e) { return e.clipboardFull; }
-  static bool& floatAllLayers(T_Leveleditor& e) { return e.floatAllLayers; }
+  // The selection, the clipboard and the floating block.
+  static T_Leveleditor::Marquee& marquee(T_Leveleditor& e) { return e.marquee; }
+  // Everything undo and redo put back but the process-wide solids display flags.
+  static const EditState& state(const T_Leveleditor& e) { return e.edit_state(); }
   static std::deque<T_Leveleditor::Snapshot>& undoStack(T_Leveleditor& e) { return e.undoStack; }
   static std::deque<T_Leveleditor::Snapshot>& redoStack(T_Leveleditor& e) { return e.redoStack; }
   static std::string dialogPath(const T_Leveleditor& e) {
@@ -60,6 +53,10 @@ class EditorTest : public ::testing::Test {
  public:
   // A record holding tile `number` on `sheet`, with the sheet position for `tilesPerRow`.
   static MapTile tile(int number, int sheet, int tilesPerRow, bool solid = false);
+  // Makes `tool` the current tool as the user does, with its key, unless it is current
+  // already. The keys act with no Ctrl held; the clone's once the pointer has been over the
+  // editor; the mover's starts the mover afresh on the current layer, without a destination.
+  void chooseTool(int tool);
 
  protected:
   void SetUp() override;

@@ -36,8 +36,6 @@ struct Rect {
 class FillTest : public EditorTest {
  protected:
   static constexpr int T = 48;  // content pixels per cell
-  static constexpr int kFill = 6;
-  static constexpr int kFillVisible = 10;
 
   void SetUp() override {
     EditorTest::SetUp();
@@ -98,7 +96,7 @@ class FillTest : public EditorTest {
         if (grid().at(c, r, 0).flags & TILE_SELECTED) p[r][c] = '#';
     return p;
   }
-  void fillAt(int x, int y, Rect pattern, int tool = kFill) {
+  void fillAt(int x, int y, Rect pattern, int tool = TOOL_FILL) {
     ed().use_tool(tool, x, y, ed().getCurrentLayer(), 0, 0, pattern.x, pattern.y, pattern.w,
                   pattern.h);
   }
@@ -155,7 +153,7 @@ TEST_F(FillTest, RightButtonFindsTheRegionOnTheVisibleTopAndPaintsTheCurrentLaye
     const Picture top = {"77..", ".7..", "...7"};
     paint(1, top);
     Access::layerVisible(ed())[1] = row.topVisible;
-    fillAt(0, 0, {3, 0, 1, 1}, kFillVisible);
+    fillAt(0, 0, {3, 0, 1, 1}, TOOL_FILL_VISIBLE);
     EXPECT_EQ(picture(0), row.layer0);
     EXPECT_EQ(picture(1), top);
   }
@@ -176,10 +174,10 @@ TEST_F(FillTest, CtrlWithTheRightButtonMatchesCellsWhoseVisibleTileIsOnLayer0) {
     paint(1, top);
     hold(ALLEGRO_KEY_LCTRL);
     if (row.wand) {
-      Access::currentTool(ed()) = 8;
+      chooseTool(TOOL_MAGIC_WAND);
       press(0, 0, 2);
     } else {
-      fillAt(0, 0, {3, 0, 1, 1}, kFillVisible);
+      fillAt(0, 0, {3, 0, 1, 1}, TOOL_FILL_VISIBLE);
     }
     letGoAll();
     if (row.wand) {
@@ -240,12 +238,12 @@ TEST_P(WandTest, SelectsLikeCells) {
   const WandRow& row = GetParam();
   makeMap(row.tiles);
   if (row.preselect) {
-    Access::currentTool(ed()) = 7;
+    chooseTool(TOOL_MARQUEE);
     ed().mouseDown(row.before[0] * T + 1, row.before[1] * T + 1, 0, 0, 1);
     ed().mouseMove(row.before[2] * T + 1, row.before[3] * T + 1, 0, 0);
     ed().mouseUp(0, 0, 0, 0, 1);
   }
-  Access::currentTool(ed()) = 8;
+  chooseTool(TOOL_MAGIC_WAND);
   for (int k : row.keys) hold(k);
   press(row.pressX, row.pressY);
   letGoAll();

@@ -37,7 +37,7 @@ class HistoryTest : public EditorTest {
 
   // Paints tile `number` into cell (column, row) with the pencil as one edit.
   void paint(int column, int row, int number = 1) {
-    Access::currentTool(ed()) = 0;
+    chooseTool(TOOL_PENCIL);
     selector.setSelected(number % kPerRow, number / kPerRow, 1, 1);
     ed().setTile(number);
     const int px = 16 * 3;
@@ -157,22 +157,22 @@ TEST_F(HistoryTest, UndoKeepsTheToolAndRestoresTheChangeFlag) {
   ASSERT_TRUE(ed().load(path("a.qv2")));
   ASSERT_FALSE(ed().getChanged());
 
-  Access::currentTool(ed()) = 6;
+  chooseTool(TOOL_FILL);
   selector.setSelected(1, 0, 1, 1);
   ed().setTile(1);
   ed().mouseDown(1, 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);
   ASSERT_EQ(painted(), 8 * 5);
-  Access::currentTool(ed()) = 0;
+  chooseTool(TOOL_PENCIL);
 
   ed().doUndo();
   EXPECT_EQ(painted(), 0);
   EXPECT_FALSE(ed().getChanged());
-  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
   ed().doRedo();
   EXPECT_TRUE(ed().getChanged());
   EXPECT_EQ(painted(), 8 * 5);
-  EXPECT_EQ(ed().getToolNum(), 0);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
 }
 
 struct Marks {
@@ -188,12 +188,12 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
     ed().get_marquee(&m.x1, &m.y1, &m.x2, &m.y2);
     m.marked = ed().is_marquee_marked();
     m.floating = ed().is_marquee_floating();
-    m.clipboard = Access::clipboardFull(ed());
+    m.clipboard = Access::marquee(ed()).clipboardFull;
     ed().get_marquee_float_xy(&m.floatX, &m.floatY);
     return m;
   };
   auto marqueeDrag = [&](int fromX, int fromY, int toX, int toY) {
-    Access::currentTool(ed()) = 7;
+    chooseTool(TOOL_MARQUEE);
     ed().mouseDown(fromX * 48 + 1, fromY * 48 + 1, 0, 0, 1);
     ed().mouseMove(toX * 48 + 1, toY * 48 + 1, 0, 0);
     ed().mouseUp(0, 0, 0, 0, 1);
@@ -213,7 +213,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   Access::changed(ed()) = true;
   const Marks marksA = marks();
   const TileGrid tilesA = grid();
-  const TileBlock blockA = Access::floatTiles(ed());
+  const TileBlock blockA = Access::marquee(ed()).block;
   ASSERT_EQ(Access::selectedCount(ed()), 2);
 
   // State B: one edit later (a new selection), then every other part changed as well.
@@ -223,11 +223,11 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   for (MapTile& t : pressedB.records()) t.flags &= ~TILE_SELECTED;
   marqueeDrag(5, 3, 5, 3);
   ASSERT_EQ(ed().undoCount(), steps + 1);
-  Access::currentTool(ed()) = 0;
-  Access::clipboardFull(ed()) = false;
-  Access::floatTiles(ed()).clear();
-  Access::floating(ed()) = true;
-  Access::floatX(ed()) = 4;
+  chooseTool(TOOL_PENCIL);
+  Access::marquee(ed()).clipboardFull = false;
+  Access::marquee(ed()).block.clear();
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).floatX = 4;
   grid().at(0, 0, 0) = tile(7, 0, kPerRow);
   draw_solids = {false, true};
   Access::groups(ed()).clear();
@@ -241,7 +241,7 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   ed().doUndo();
   EXPECT_EQ(marks(), marksA);
   EXPECT_EQ(grid(), tilesA);
-  EXPECT_EQ(Access::floatTiles(ed()), blockA);
+  EXPECT_EQ(Access::marquee(ed()).block, blockA);
   EXPECT_EQ(draw_solids, (std::vector<bool>{true, false}));
   EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{true, false}));
   EXPECT_EQ(ed().getGroups(), (std::vector<MapGroup>{{2, 0, 1, 1, 2, 2}}));
@@ -250,13 +250,13 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 1, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 2, 0, 0, 0}));
   EXPECT_TRUE(ed().getChanged());
-  EXPECT_EQ(ed().getToolNum(), 0);
-  EXPECT_EQ(Access::redoStack(ed()).back().marquee.snapshot, pressedB);
+  EXPECT_EQ(ed().getToolNum(), TOOL_PENCIL);
+  EXPECT_EQ(Access::redoStack(ed()).back().state.marquee.snapshot, pressedB);
 
   ed().doRedo();
   EXPECT_EQ(marks(), marksB);
   EXPECT_EQ(grid(), tilesB);
-  EXPECT_TRUE(Access::floatTiles(ed()).empty());
+  EXPECT_TRUE(Access::marquee(ed()).block.empty());
   EXPECT_EQ(draw_solids, (std::vector<bool>{false, true}));
   EXPECT_EQ(Access::layerVisible(ed()), (std::vector<bool>{false, false}));
   EXPECT_TRUE(ed().getGroups().empty());
@@ -265,11 +265,11 @@ TEST_F(HistoryTest, UndoAndRedoExchangeEveryPartOfTheState) {
   EXPECT_EQ(Access::selectedCount(ed()), 1);
   EXPECT_EQ(Access::selectedInColumn(ed()), (std::vector<int32_t>{0, 0, 0, 0, 0, 1, 0, 0}));
   EXPECT_EQ(Access::selectedInRow(ed()), (std::vector<int32_t>{0, 0, 0, 1, 0}));
-  EXPECT_EQ(Access::undoStack(ed()).back().marquee.snapshot, pressedA);
+  EXPECT_EQ(Access::undoStack(ed()).back().state.marquee.snapshot, pressedA);
 }
 
 TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
-  Access::currentTool(ed()) = 7;
+  chooseTool(TOOL_MARQUEE);
   grid().at(1, 1, 0) = tile(5, 0, kPerRow);
   ed().mouseDown(1 * 48 + 1, 1 * 48 + 1, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);
@@ -277,16 +277,16 @@ TEST_F(HistoryTest, UndoRestoresTheClipboardWithTheSelectionAndItsMenuItems) {
   paint(4, 4);  // the snapshot holds the clipboard and the selection
 
   // The clipboard and the selection are lost without a step of their own.
-  Access::clipboardFull(ed()) = false;
-  Access::floatTiles(ed()).clear();
+  Access::marquee(ed()).clipboardFull = false;
+  Access::marquee(ed()).block.clear();
   ed().selectNone();
   disable_paste_menu_item();
   ASSERT_EQ(menuFlags(EDIT_PASTE_ID), ALLEGRO_MENU_ITEM_DISABLED);
   ASSERT_EQ(menuFlags(EDIT_COPY_ID), ALLEGRO_MENU_ITEM_DISABLED);
 
   ed().doUndo();
-  EXPECT_TRUE(Access::clipboardFull(ed()));
-  EXPECT_EQ(Access::floatTiles(ed()).entry(0, 0, 0).number, 5);
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
+  EXPECT_EQ(Access::marquee(ed()).block.entry(0, 0, 0).number, 5);
   EXPECT_EQ(Access::selectedCount(ed()), 1);
   EXPECT_TRUE(grid().at(1, 1, 0).flags & TILE_SELECTED);
   for (int id : {EDIT_PASTE_ID, EDIT_COPY_ID, EDIT_COPY_ALL_ID, EDIT_CUT_ID, EDIT_CUT_ALL_ID,

@@ -194,9 +194,9 @@ TEST_F(IdentityTest, TilesPastNumber32767ArePaintedAndKept) {
   tileSheets.pop_back();
   addSheet(2048, 202 * 8);
   blank.reset(202, 256, 1);
-  Access::currentTool(ed()) = 0;
-  Access::currentTile(ed()) = 7 + 200 * 256;
-  Access::currentSheet(ed()) = 0;
+  chooseTool(TOOL_PENCIL);
+  ed().setTile(7 + 200 * 256);
+  ed().setSheet(0);
   ed().mouseDown(0, 0, 0, 0, 1);
   ed().mouseUp(0, 0, 0, 0, 1);
   EXPECT_EQ(grid().at(0, 0, 0).number, 7 + 200 * 256);

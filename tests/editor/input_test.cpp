@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kPerRow = 4;  // the test sheet is 4 x 3 tiles
 constexpr int kBlankTile = 11;  // sheet tile (3, 2) is fully transparent
-constexpr int kPencil = 0, kClear = 1, kSolids = 2, kMacro = 3, kClone = 4, kMover = 5,
-              kFill = 6, kMarquee = 7, kWand = 8;
 
 // A record as text, for comparisons that show what differs.
 std::string text(const MapTile& t) {
@@ -74,7 +72,6 @@ class InputTest : public EditorTest {
     vela::clearKeyState();
   }
   int tool() { return ed().getToolNum(); }
-  void setTool(int t) { Access::currentTool(ed()) = t; }
 
   void put(int column, int row, int layer, int number, bool solid = false) {
     grid().at(column, row, layer) = tile(number, 0, kPerRow, solid);
@@ -97,7 +94,7 @@ class RightPressTest : public InputTest, public ::testing::WithParamInterface<Ri
 TEST_P(RightPressTest, RightPressIgnoredLeftPressEdits) {
   put(1, 1, 0, 5);
   GetParam().prepare(*this);
-  setTool(GetParam().tool);
+  chooseTool(GetParam().tool);
   const TileGrid before = grid();
   const size_t steps = ed().undoCount();
 
@@ -117,22 +114,22 @@ TEST_P(RightPressTest, RightPressIgnoredLeftPressEdits) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, RightPressTest,
     ::testing::Values(
-        RightPressRow{"Solids", kSolids, [](InputTest&) {}},
-        RightPressRow{"Clear", kClear, [](InputTest&) {}},
-        RightPressRow{"Clone", kClone, [](InputTest& f) {
-                        f.setTool(kPencil);
+        RightPressRow{"Solids", TOOL_SOLIDS, [](InputTest&) {}},
+        RightPressRow{"Clear", TOOL_CLEAR, [](InputTest&) {}},
+        RightPressRow{"Clone", TOOL_CLONE, [](InputTest& f) {
+                        f.chooseTool(TOOL_PENCIL);
                         f.move(1, 1);
                         f.choose(2, 0, 1, 1);
                       }},
-        RightPressRow{"LayerMover", kMover,
+        RightPressRow{"LayerMover", TOOL_LAYER_MOVER,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_V);
-                        Access::moverDestLayer(f.ed()) = 1;
+                        f.ed().setMoverDestLayer(1);
                       }},
-        RightPressRow{"Macro", kMacro,
+        RightPressRow{"Macro", TOOL_MACRO,
                       [](InputTest& f) {
                         f.key(ALLEGRO_KEY_R);
-                        f.setTool(kPencil);
+                        f.chooseTool(TOOL_PENCIL);
                         f.choose(2, 0, 1, 1);
                         f.stroke(4, 4);
                         f.key(ALLEGRO_KEY_R);
@@ -143,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputTest, SolidsInvertEachCellOnEnteringIt) {
   ed().setLayer(1);
-  setTool(kSolids);
+  chooseTool(TOOL_SOLIDS);
   press(1, 1);  // A
   move(1, 1);   // staying in A inverts nothing
   move(2, 1);   // B
@@ -169,7 +166,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
   put(2, 1, 0, 1);
   put(2, 1, 1, 2, true);
   ed().setLayer(1);
-  setTool(kClear);
+  chooseTool(TOOL_CLEAR);
   stroke(1, 1);
   EXPECT_EQ(number(1, 1, 0), 1);
   EXPECT_EQ(text(grid().at(1, 1, 1)), text(emptyTile()));
@@ -185,7 +182,7 @@ TEST_F(InputTest, ClearEmptiesTheCurrentLayerOrAllWithShiftAndKeepsSolids) {
 }
 
 TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
-  setTool(kPencil);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   stroke(0, 0);
   ed().doUndo();
@@ -206,7 +203,7 @@ TEST_F(InputTest, ReleaseEndsTheEditAndEmptiesRedoOnlyAfterAnEdit) {
 }
 
 TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
-  setTool(kPencil);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   press(8, 1);  // right of the 6-column map
   EXPECT_EQ(ed().undoCount(), 1u);
@@ -218,7 +215,7 @@ TEST_F(InputTest, PressOutsideTheMapStillStartsTheDrag) {
 }
 
 TEST_F(InputTest, PressesNeedASheetAndButtonOneOrTwoOnTheEditor) {
-  setTool(kPencil);
+  chooseTool(TOOL_PENCIL);
   choose(1, 0, 1, 1);
   ed().mouseDown(-1, px(1), 0, 0, 1);
   press(1, 1, 3);
@@ -415,7 +412,7 @@ TEST_F(InputTest, RightPressWithFillFindsTheRegionOnTheVisibleTop) {
   // Layer 1 shows tile 2 over the left half; the current layer 0 is empty everywhere.
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 5; r++) put(c, r, 1, 2);
-  setTool(kFill);
+  chooseTool(TOOL_FILL);
   choose(1, 0, 1, 1);
   press(0, 0, 2);
   release();
@@ -430,16 +427,16 @@ TEST_F(InputTest, GetTileShowsTheFloatingBlockOverTheMap) {
   put(2, 1, 0, 1);
   put(3, 1, 0, 2);
   put(4, 1, 0, 3);
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(3, 1, 1);
   block.entry(0, 0, 0) = tile(5, 0, kPerRow);
   block.entry(1, 0, 0) = emptyTile();
   block.entry(1, 0, 0).solid = 1;
   block.setPresent(0, 0, true);
   block.setPresent(1, 0, true);  // (2, 0) holds no entries
-  Access::floating(ed()) = true;
-  Access::floatX(ed()) = 2;
-  Access::floatY(ed()) = 1;
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).floatX = 2;
+  Access::marquee(ed()).floatY = 1;
 
   struct Expect {
     int x, layer, number;
@@ -457,7 +454,7 @@ TEST_F(InputTest, GetTileShowsTheFloatingBlockOverTheMap) {
   }
   bool moved = true;
   EXPECT_TRUE(ed().getTile(2, 1, 0, nullptr, nullptr, nullptr, &moved));
-  Access::floating(ed()) = false;
+  Access::marquee(ed()).floating = false;
   int n = 0;
   ed().getTile(2, 1, 0, &n, nullptr, nullptr, &moved);
   EXPECT_EQ(n, 1);
@@ -506,33 +503,36 @@ struct ToolKeyRow {
 
 TEST_F(InputTest, ToolKeysAndNames) {
   for (const ToolKeyRow& row :
-       {ToolKeyRow{ALLEGRO_KEY_S, kSolids, "Solids"}, ToolKeyRow{ALLEGRO_KEY_C, kClear, "Clear"},
-        ToolKeyRow{ALLEGRO_KEY_Q, kMarquee, "Marquee"}, ToolKeyRow{ALLEGRO_KEY_W, kWand, "Magic Wand"},
-        ToolKeyRow{ALLEGRO_KEY_M, kMacro, "Macro"}, ToolKeyRow{ALLEGRO_KEY_F, kFill, "Fill"},
-        ToolKeyRow{ALLEGRO_KEY_V, kMover, "Layer Mover"},
-        ToolKeyRow{ALLEGRO_KEY_P, kPencil, "Pencil"}}) {
+       {ToolKeyRow{ALLEGRO_KEY_S, TOOL_SOLIDS, "Solids"},
+        ToolKeyRow{ALLEGRO_KEY_C, TOOL_CLEAR, "Clear"},
+        ToolKeyRow{ALLEGRO_KEY_Q, TOOL_MARQUEE, "Marquee"},
+        ToolKeyRow{ALLEGRO_KEY_W, TOOL_MAGIC_WAND, "Magic Wand"},
+        ToolKeyRow{ALLEGRO_KEY_M, TOOL_MACRO, "Macro"},
+        ToolKeyRow{ALLEGRO_KEY_F, TOOL_FILL, "Fill"},
+        ToolKeyRow{ALLEGRO_KEY_V, TOOL_LAYER_MOVER, "Layer Mover"},
+        ToolKeyRow{ALLEGRO_KEY_P, TOOL_PENCIL, "Pencil"}}) {
     key(row.key);
     EXPECT_EQ(tool(), row.tool) << row.name;
     EXPECT_STREQ(ed().getTool(), row.name);
   }
   key(ALLEGRO_KEY_F, {ALLEGRO_KEY_LCTRL});  // the tool keys need no modifier condition
-  EXPECT_EQ(tool(), kFill);
+  EXPECT_EQ(tool(), TOOL_FILL);
   key(ALLEGRO_KEY_S, {ALLEGRO_KEY_LCTRL});  // Ctrl+S saves instead (cancelled dialog)
-  EXPECT_EQ(tool(), kFill);
-  setTool(10);
+  EXPECT_EQ(tool(), TOOL_FILL);
+  Access::currentTool(ed()) = TOOL_FILL_VISIBLE;  // which no key chooses
   EXPECT_STREQ(ed().getTool(), "?");
 }
 
 TEST_F(InputTest, CloneKeyWaitsForThePointer) {
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kPencil);
+  EXPECT_EQ(tool(), TOOL_PENCIL);
   move(1, 1);
   ed().mouseMove(-1, -1, 0, 0);  // the pointer left the editor again
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kPencil);
+  EXPECT_EQ(tool(), TOOL_PENCIL);
   move(9, 1);  // over the view beside the map
   key(ALLEGRO_KEY_K);
-  EXPECT_EQ(tool(), kClone);
+  EXPECT_EQ(tool(), TOOL_CLONE);
 }
 
 TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
@@ -540,32 +540,32 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   put(2, 1, 0, 2);
   put(1, 1, 1, 3);
   put(2, 1, 1, 9);
-  setTool(kMarquee);
+  chooseTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 1);
   release();
 
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_RCTRL});
-  EXPECT_TRUE(Access::clipboardFull(ed()));
-  EXPECT_EQ(Access::floatTiles(ed()).width(), 2);
-  EXPECT_EQ(Access::floatTiles(ed()).depth(), 1);
-  EXPECT_EQ(tool(), kMarquee);
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
+  EXPECT_EQ(Access::marquee(ed()).block.width(), 2);
+  EXPECT_EQ(Access::marquee(ed()).block.depth(), 1);
+  EXPECT_EQ(tool(), TOOL_MARQUEE);
   EXPECT_EQ(number(1, 1), 1);
 
   key(ALLEGRO_KEY_X, {ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_LCTRL});
-  EXPECT_EQ(Access::floatTiles(ed()).depth(), 2);
+  EXPECT_EQ(Access::marquee(ed()).block.depth(), 2);
   for (int c : {1, 2})
     for (int layer : {0, 1}) EXPECT_EQ(number(c, 1, layer), -1) << c << "," << layer;
-  EXPECT_EQ(Access::floatTiles(ed()).entry(1, 0, 1).number, 9);
+  EXPECT_EQ(Access::marquee(ed()).block.entry(1, 0, 1).number, 9);
 
   key(ALLEGRO_KEY_C);
-  EXPECT_EQ(tool(), kClear);
+  EXPECT_EQ(tool(), TOOL_CLEAR);
 }
 
 TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
-  setTool(kMarquee);
+  chooseTool(TOOL_MARQUEE);
   stroke(1, 1);
   key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
   ed().paste();
@@ -735,7 +735,7 @@ TEST_F(InputTest, CtrlSSavesThenRefreshesTheTitle) {
 }
 
 TEST_F(InputTest, SelectionKeysAndTheVisibilityKey) {
-  setTool(kPencil);
+  chooseTool(TOOL_PENCIL);
   key(ALLEGRO_KEY_A);
   EXPECT_FALSE(ed().is_marquee_marked());
   key(ALLEGRO_KEY_A, {ALLEGRO_KEY_LCTRL});
@@ -765,7 +765,7 @@ TEST_F(InputTest, RecordAndGroupKeys) {
   ed().set_group_type(4);
   key(ALLEGRO_KEY_G);  // nothing marked
   EXPECT_TRUE(ed().getGroups().empty());
-  setTool(kMarquee);
+  chooseTool(TOOL_MARQUEE);
   press(1, 1);
   move(2, 3);
   release();
@@ -801,7 +801,7 @@ TEST_F(InputTest, SelectAllFromTheMoverAlsoEmptiesTheMovedCells) {
   key(ALLEGRO_KEY_V);
   Access::movedCells(ed()).push_back({1, 1});
   key(ALLEGRO_KEY_A, {ALLEGRO_KEY_LCTRL});
-  EXPECT_EQ(tool(), kMarquee);
+  EXPECT_EQ(tool(), TOOL_MARQUEE);
   EXPECT_TRUE(Access::movedCells(ed()).empty());
 }
 

@@ -34,81 +34,51 @@ constexpr size_t kSteps = 32;
 constexpr int kMaxSide = 28;
 constexpr int kMaxLayers = 8;
 
-// What the history must give back: the map, groups, selection and clipboard, and the layer
-// lists.
+// What the history must give back: the editor's whole editable state (the map, groups,
+// selection counters, selection and clipboard, layer visibility, current layer and change flag)
+// and the solids display flags.
 struct State {
-  int width = 0, height = 0, layers = 0;
-  std::vector<MapTile> records;
-  std::vector<MapGroup> groups;
-  int32_t selectedCount = 0;
-  std::vector<int32_t> inColumn, inRow;
-  std::array<int32_t, 4> marquee{};
-  bool marked = false, floating = false, clipboardFull = false, allLayers = false;
-  int32_t floatX = 0, floatY = 0;
-  TileBlock block;
-  std::vector<bool> layerVisible, drawSolids;
-  int currentLayer = 0;
-  bool changed = false;
+  EditState edit;
+  std::vector<bool> drawSolids;
 
-  bool operator==(const State& o) const {
-    return width == o.width && height == o.height && layers == o.layers &&
-           records.size() == o.records.size() &&
-           std::memcmp(records.data(), o.records.data(), records.size() * sizeof(MapTile)) ==
-               0 &&
-           groups == o.groups && selectedCount == o.selectedCount && inColumn == o.inColumn &&
-           inRow == o.inRow && marquee == o.marquee && marked == o.marked &&
-           floating == o.floating && clipboardFull == o.clipboardFull &&
-           allLayers == o.allLayers && floatX == o.floatX && floatY == o.floatY &&
-           block == o.block && layerVisible == o.layerVisible && drawSolids == o.drawSolids &&
-           currentLayer == o.currentLayer && changed == o.changed;
-  }
+  bool operator==(const State&) const = default;
 };
 
-// The first difference, for the failure message.
+// The parts that differ, for the failure message.
 std::string difference(const State& a, const State& b) {
   std::ostringstream out;
-  if (a.width != b.width || a.height != b.height || a.layers != b.layers)
-    out << "size " << a.width << "x" << a.height << "x" << a.layers << " vs " << b.width << "x"
-        << b.height << "x" << b.layers << "; ";
-  else if (std::memcmp(a.records.data(), b.records.data(), a.records.size() * sizeof(MapTile)))
+  const EditState& x = a.edit;
+  const EditState& y = b.edit;
+  if (x.tiles.width() != y.tiles.width() || x.tiles.height() != y.tiles.height() ||
+      x.tiles.layers() != y.tiles.layers())
+    out << "size " << x.tiles.width() << "x" << x.tiles.height() << "x" << x.tiles.layers()
+        << " vs " << y.tiles.width() << "x" << y.tiles.height() << "x" << y.tiles.layers() << "; ";
+  else if (!(x.tiles == y.tiles))
     out << "records; ";
-  if (a.groups != b.groups) out << "groups; ";
-  if (a.selectedCount != b.selectedCount || a.inColumn != b.inColumn || a.inRow != b.inRow)
+  if (x.groups != y.groups) out << "groups; ";
+  if (x.selectedCount != y.selectedCount || x.selectedInColumn != y.selectedInColumn ||
+      x.selectedInRow != y.selectedInRow)
     out << "selection counters; ";
-  if (a.marquee != b.marquee || a.marked != b.marked || a.floating != b.floating)
+  const EditState::Marquee& m = x.marquee;
+  const EditState::Marquee& n = y.marquee;
+  if (m.left != n.left || m.top != n.top || m.right != n.right || m.bottom != n.bottom ||
+      m.marked != n.marked || m.floating != n.floating)
     out << "marquee; ";
-  if (a.clipboardFull != b.clipboardFull || a.allLayers != b.allLayers || !(a.block == b.block) ||
-      a.floatX != b.floatX || a.floatY != b.floatY)
+  if (m.clipboardFull != n.clipboardFull || m.allLayers != n.allLayers || !(m.block == n.block) ||
+      m.floatX != n.floatX || m.floatY != n.floatY)
     out << "clipboard; ";
-  if (a.layerVisible != b.layerVisible || a.drawSolids != b.drawSolids) out << "layer lists; ";
-  if (a.currentLayer != b.currentLayer || a.changed != b.changed) out << "layer or change flag; ";
+  if (m.floatDragging != n.floatDragging || m.floatLastX != n.floatLastX ||
+      m.floatLastY != n.floatLastY)
+    out << "block drag; ";
+  if (!(m.snapshot == n.snapshot) || m.startX != n.startX || m.startY != n.startY ||
+      m.lastX != n.lastX || m.lastY != n.lastY)
+    out << "marquee drag; ";
+  if (x.layerVisible != y.layerVisible || a.drawSolids != b.drawSolids) out << "layer lists; ";
+  if (x.currentLayer != y.currentLayer || x.changed != y.changed) out << "layer or change flag; ";
   return out.str();
 }
 
-State fromSnapshot(const T_Leveleditor::Snapshot& s) {
-  State st;
-  st.width = s.tiles.width();
-  st.height = s.tiles.height();
-  st.layers = s.tiles.layers();
-  st.records = s.tiles.records();
-  st.groups = s.groups;
-  st.selectedCount = s.selectedCount;
-  st.inColumn = s.selectedInColumn;
-  st.inRow = s.selectedInRow;
-  st.marquee = {s.marquee.left, s.marquee.top, s.marquee.right, s.marquee.bottom};
-  st.marked = s.marquee.marked;
-  st.floating = s.marquee.floating;
-  st.clipboardFull = s.marquee.clipboardFull;
-  st.allLayers = s.marquee.allLayers;
-  st.floatX = s.marquee.floatX;
-  st.floatY = s.marquee.floatY;
-  st.block = s.marquee.block;
-  st.layerVisible = s.layerVisible;
-  st.drawSolids = s.drawSolids;
-  st.currentLayer = s.currentLayer;
-  st.changed = s.changed;
-  return st;
-}
+State fromSnapshot(const T_Leveleditor::Snapshot& s) { return State{s.state, s.drawSolids}; }
 
 int envNumber(const char* name, int fallback) {
   const char* value = std::getenv(name);
@@ -184,31 +154,7 @@ class LongSessionTest : public EditorTest {
 
   // --- checks ------------------------------------------------------------------------------
 
-  State capture() {
-    T_Leveleditor& e = ed();
-    State st;
-    st.width = e.getWidth();
-    st.height = e.getHeight();
-    st.layers = grid().layers();
-    st.records = grid().records();
-    st.groups = Access::groups(e);
-    st.selectedCount = Access::selectedCount(e);
-    st.inColumn = Access::selectedInColumn(e);
-    st.inRow = Access::selectedInRow(e);
-    st.marquee = Access::marqueeRect(e);
-    st.marked = Access::marqueeMarked(e);
-    st.floating = Access::floating(e);
-    st.clipboardFull = Access::clipboardFull(e);
-    st.allLayers = Access::floatAllLayers(e);
-    st.floatX = Access::floatX(e);
-    st.floatY = Access::floatY(e);
-    st.block = Access::floatTiles(e);
-    st.layerVisible = Access::layerVisible(e);
-    st.drawSolids = draw_solids;
-    st.currentLayer = e.getCurrentLayer();
-    st.changed = e.getChanged();
-    return st;
-  }
+  State capture() { return State{Access::state(ed()), draw_solids}; }
 
   void checkInvariants();
 
@@ -276,12 +222,12 @@ void LongSessionTest::checkInvariants() {
         << group.width << "x" << group.height;
     ASSERT_TRUE(std::abs(group.x) < 1000000 && std::abs(group.y) < 1000000);
   }
-  const TileBlock& block = Access::floatTiles(e);
-  if (Access::clipboardFull(e) && Access::floatAllLayers(e) && !block.empty()) {
+  const TileBlock& block = Access::marquee(e).block;
+  if (Access::marquee(e).clipboardFull && Access::marquee(e).allLayers && !block.empty()) {
     ASSERT_EQ(block.depth(), layers) << "an all-layers clipboard with another layer count";
   }
-  if (Access::floating(e)) {
-    ASSERT_TRUE(Access::clipboardFull(e));
+  if (e.is_marquee_floating()) {
+    ASSERT_TRUE(Access::marquee(e).clipboardFull);
   }
 
   ASSERT_EQ(e.undoCount(), undoModel.size());
@@ -433,9 +379,9 @@ void LongSessionTest::runSession(unsigned seed, int steps) {
       const State first = fromSnapshot(stack[stack.size() - made]);
       State expected = before;
       if (kind == Kind::Cut) {
-        expected.clipboardFull = first.clipboardFull;
-        expected.allLayers = first.allLayers;
-        expected.block = first.block;
+        expected.edit.marquee.clipboardFull = first.edit.marquee.clipboardFull;
+        expected.edit.marquee.allLayers = first.edit.marquee.allLayers;
+        expected.edit.marquee.block = first.edit.marquee.block;
       }
       if (kind != Kind::DeleteRow) {
         ASSERT_TRUE(first == expected) << difference(first, expected);
@@ -452,7 +398,7 @@ void LongSessionTest::runSession(unsigned seed, int steps) {
   // Edits until 32 steps can be undone (undo and redo steps above may have used some up).
   for (int extra = 0; undoModel.size() < kSteps && extra < 4000; extra++) {
     const size_t taken = ed().snapshotsTaken();
-    Access::currentTool(ed()) = 0;
+    chooseTool(TOOL_PENCIL);
     selector.setSelected(1, 1, 1, 1);
     ed().setTile(1 + kPerRow);
     ed().setSheet(0);

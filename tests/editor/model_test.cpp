@@ -53,9 +53,9 @@ TEST_F(EditorTest, NewLevelResetsEverythingButKeepsSettings) {
   Access::changed(ed()) = true;
   Access::levelType(ed()) = LEVEL_TYPE_WIDE;
   Access::groups(ed()).push_back({1, 0, 0, 0, 1, 1});
-  Access::marqueeMarked(ed()) = true;
-  Access::floating(ed()) = true;
-  Access::clipboardFull(ed()) = true;
+  Access::marquee(ed()).marked = true;
+  Access::marquee(ed()).floating = true;
+  Access::marquee(ed()).clipboardFull = true;
   ed().setLastSaveName("/x/y.qv2");
   ed().setLayer(2);
   General::startLayers = 6;
@@ -70,7 +70,7 @@ TEST_F(EditorTest, NewLevelResetsEverythingButKeepsSettings) {
   EXPECT_TRUE(ed().getGroups().empty());
   EXPECT_FALSE(ed().is_marquee_marked());
   EXPECT_FALSE(ed().is_marquee_floating());
-  EXPECT_FALSE(Access::clipboardFull(ed()));
+  EXPECT_FALSE(Access::marquee(ed()).clipboardFull);
   EXPECT_TRUE(ed().getLastSaveName().empty());
   EXPECT_EQ(Access::layerVisible(ed()).size(), 6u);
   EXPECT_EQ(Access::selectedInColumn(ed()).size(), 7u);

@@ -34,18 +34,18 @@ class OutlineTest : public EditorTest {
     General::scale = 2;
     resizeMap(4, 3, 2);
   }
-  void select(int c, int r) { grid().at(c, r, 0).flags |= TILE_SELECTED; }
+  void select(int c, int r) { ed().sel(c, r); }
   Segments marked() const { return editor->get_marked_bounds(0, 0, 0, 0); }
   Segments floatingBlock() const { return editor->get_floating_bounds(0, 0, 0, 0); }
   // A block whose present cells are the non-space characters of `rows`, floated at (x, y).
   void floatBlock(const std::vector<std::string>& rows, int x, int y) {
-    TileBlock& block = Access::floatTiles(ed());
+    TileBlock& block = Access::marquee(ed()).block;
     block.assign(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 2);
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t j = 0; j < rows[i].size(); ++j)
         block.setPresent(static_cast<int>(j), static_cast<int>(i), rows[i][j] != ' ');
-    Access::floatX(ed()) = x;
-    Access::floatY(ed()) = y;
+    Access::marquee(ed()).floatX = x;
+    Access::marquee(ed()).floatY = y;
   }
 };
 

@@ -43,13 +43,7 @@ class RowsLayersTest : public EditorTest {
     EditorTest::TearDown();
   }
 
-  // Marks a cell as selected the way the selection code does, counters included.
-  void select(int column, int row) {
-    grid().at(column, row, 0).flags |= TILE_SELECTED;
-    Access::selectedCount(ed())++;
-    Access::selectedInColumn(ed())[column]++;
-    Access::selectedInRow(ed())[row]++;
-  }
+  void select(int column, int row) { ed().sel(column, row); }
   bool selected(int column, int row) { return grid().at(column, row, 0).flags & TILE_SELECTED; }
 
   // The counters recomputed from the marks must match the kept ones.
@@ -475,7 +469,7 @@ TEST_P(LayerZeroSolidsTest, LayerZeroEditsKeepTheMarksAndTheSolidsTheUserSees) {
     EXPECT_EQ(grid().at(1, 1, 0).solid, 1);
 
     // The Solids tool reaches the flag that came through the edits.
-    ed().use_tool(2, 2, 1, 0, -1, -1, 0, 0, 1, 1);
+    ed().use_tool(TOOL_SOLIDS, 2, 1, 0, -1, -1, 0, 0, 1, 1);
     EXPECT_EQ(solidCells(grid(), one, 0), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
   }
 }
@@ -489,12 +483,12 @@ INSTANTIATE_TEST_SUITE_P(Layers, LayerZeroSolidsTest,
 // anchoring reads it, through the same edits.
 TEST_F(RowsLayersTest, AllLayersBlockKeepsItsSolidsThroughLayerZeroEdits) {
   one_solids_layer = true;
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(1, 1, 4);
   block.setPresent(0, 0, true);
   block.entry(0, 0, 0).solid = 1;
-  Access::clipboardFull(ed()) = true;
-  Access::floatAllLayers(ed()) = true;
+  Access::marquee(ed()).clipboardFull = true;
+  Access::marquee(ed()).allLayers = true;
   ed().insertLayer(0);
   EXPECT_EQ(block.entry(0, 0, 0).solid, 1);
   ed().deleteLayer(0);
@@ -527,12 +521,12 @@ TEST_F(RowsLayersTest, InsertsBelowTheLimitKeepTheInsertItems) {
 // An all-layers clipboard has one entry per map layer and must keep that in step; a
 // one-layer clipboard is left alone.
 TEST_F(RowsLayersTest, AllLayersClipboardFollowsTheLayers) {
-  TileBlock& block = Access::floatTiles(ed());
+  TileBlock& block = Access::marquee(ed()).block;
   block.assign(2, 1, 4);
   block.setPresent(0, 0, true);
   for (int k = 0; k < 4; k++) block.entry(0, 0, k) = tile(k, 0, 8);
-  Access::clipboardFull(ed()) = true;
-  Access::floatAllLayers(ed()) = true;
+  Access::marquee(ed()).clipboardFull = true;
+  Access::marquee(ed()).allLayers = true;
 
   ed().insertLayer(1);
   ASSERT_EQ(block.depth(), 5);
@@ -545,7 +539,7 @@ TEST_F(RowsLayersTest, AllLayersClipboardFollowsTheLayers) {
   EXPECT_EQ(block.entry(0, 0, 0).number, -1);
   EXPECT_EQ(block.entry(0, 0, 3).number, 3);
 
-  Access::floatAllLayers(ed()) = false;
+  Access::marquee(ed()).allLayers = false;
   ed().insertLayer(0);
   ed().deleteLayer(2);
   EXPECT_EQ(block.depth(), 4);

@@ -55,7 +55,7 @@ class SelectionTest : public EditorTest {
     vela::addWidget(pane);
     pane->addScrollable(editor.get());
     ed().resizeScrollpane();
-    Access::currentTool(ed()) = 7;
+    chooseTool(TOOL_MARQUEE);
   }
   void TearDown() override {
     vela::clearKeyState();
@@ -179,8 +179,8 @@ TEST_F(SelectionTest, SubtractingEveryCellLeavesTheEmptyMarker) {
   EXPECT_FALSE(ed().getChanged());
 
   ed().copy_cut(kCopy, false);
-  EXPECT_TRUE(Access::clipboardFull(ed()));
-  EXPECT_TRUE(Access::floatTiles(ed()).empty());
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
+  EXPECT_TRUE(Access::marquee(ed()).block.empty());
   ed().paste();
   EXPECT_FALSE(ed().is_marquee_floating());
   EXPECT_TRUE(grid() == before);
@@ -190,12 +190,12 @@ TEST_F(SelectionTest, WandSelectionCopiesItsBoundingRectangleAndGapsStayTranspar
   for (int r = 0; r < 20; ++r)
     for (int c = 0; c < 20; ++c) grid().at(c, r, 0) = tile(9, 0, 16);
   for (auto [c, r] : {std::pair{1, 1}, {1, 2}, {2, 2}}) grid().at(c, r, 0) = tile(5, 0, 16, true);
-  Access::currentTool(ed()) = 8;
+  chooseTool(TOOL_MAGIC_WAND);
   press(1, 1);
   release();
   ed().copy_cut(kCopy, false);
 
-  const TileBlock& block = Access::floatTiles(ed());
+  const TileBlock& block = Access::marquee(ed()).block;
   ASSERT_EQ(block.width(), 2);
   ASSERT_EQ(block.height(), 2);
   EXPECT_EQ(block.entryCount(0, 0), 1);
@@ -260,7 +260,7 @@ TEST_P(PastePlacement, BlockLandsOverItsSourceOrCentredInTheView) {
   ed().get_marquee_float_xy(&fx, &fy);
   EXPECT_EQ(fx, row.floatX);
   EXPECT_EQ(fy, row.floatY);
-  EXPECT_EQ(ed().getToolNum(), 7);
+  EXPECT_EQ(ed().getToolNum(), TOOL_MARQUEE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +311,7 @@ TEST_F(SelectionTest, CutOfAFloatingBlockTakesItAndLeavesTheMapUnderIt) {
   ed().copy_cut(kCut, false);
   EXPECT_EQ(ed().undoCount(), steps + 1);
   EXPECT_FALSE(ed().is_marquee_floating());
-  EXPECT_TRUE(Access::clipboardFull(ed()));
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull);
   for (int r = 5; r < 7; ++r)
     for (int c = 9; c < 11; ++c) EXPECT_EQ(grid().at(c, r, 0).number, c + r * 20);
   EXPECT_EQ(grid().at(2, 2, 0).number, 2 + 2 * 20);  // the source keeps its tiles
@@ -385,7 +385,7 @@ TEST_F(SelectionTest, CopyOfAFloatingBlockKeepsItsShapeForTheMarqueeAndAGroup) {
   ASSERT_NE(std::make_pair(fx, fy), std::make_pair(2, 3));
 
   ed().copy_cut(kCopy, false);
-  const TileBlock& block = Access::floatTiles(ed());
+  const TileBlock& block = Access::marquee(ed()).block;
   ASSERT_EQ(block.width(), 3);
   ASSERT_EQ(block.height(), 1);
   for (int j = 0; j < 3; ++j) EXPECT_EQ(block.entry(j, 0, 0).number, 2 + j + 3 * 20) << j;
@@ -469,19 +469,19 @@ TEST_P(FloatDelete, ThrowsTheBlockAwayAndLeavesTheMapUnderIt) {
   };
   const auto under = tilesOf(grid());
   const size_t steps = ed().undoCount();
-  const TileBlock block = Access::floatTiles(ed());
+  const TileBlock block = Access::marquee(ed()).block;
 
   if (row.cut)
     ed().copy_cut(kCut, row.deleteAllLayers);
   else
     ed().delete_selection(row.deleteAllLayers);
   EXPECT_EQ(tilesOf(grid()), under);
-  EXPECT_TRUE(Access::floatTiles(ed()) == block) << "the clipboard holds the block";
+  EXPECT_TRUE(Access::marquee(ed()).block == block) << "the clipboard holds the block";
   EXPECT_FALSE(ed().is_marquee_floating());
   EXPECT_FALSE(ed().is_marquee_marked());
   EXPECT_EQ(Access::selectedCount(ed()), 0);
   EXPECT_EQ(ed().undoCount(), steps + 1);
-  EXPECT_TRUE(Access::clipboardFull(ed())) << "the clipboard keeps its copy";
+  EXPECT_TRUE(Access::marquee(ed()).clipboardFull) << "the clipboard keeps its copy";
   settleMenu();
   EXPECT_FALSE(enabled(EDIT_DELETE_ID));
 

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kPerRow = 4;  // the test sheet is 4 x 3 tiles
-constexpr int kPencil = 0, kClear = 1, kSolids = 2, kMacro = 3, kClone = 4, kMover = 5;
 constexpr int kRow = 1;     // the row the jumps run along
 
 using Cells = std::set<std::pair<int, int>>;
@@ -48,7 +47,6 @@ class StrokeTest : public EditorTest {
     selector.setSelected(x, y, w, h);
     ed().setTile(kPerRow * y + x);
   }
-  void setTool(int tool) { Access::currentTool(ed()) = tool; }
   void put(int column, int row, int layer, int number) {
     grid().at(column, row, layer) = tile(number, 0, kPerRow);
   }
@@ -84,7 +82,7 @@ class StrokeJump : public StrokeTest, public ::testing::WithParamInterface<JumpR
 TEST_P(StrokeJump, WritesEveryCellPassedOverInOneUndoStep) {
   const JumpRow& row = GetParam();
   row.prepare(*this);
-  setTool(row.tool);
+  chooseTool(row.tool);
   ed().clear_undoes_redoes();
   const TileGrid before = grid();
 
@@ -103,31 +101,31 @@ bool passed(int c, int from, int to) { return c >= std::min(from, to) && c <= st
 INSTANTIATE_TEST_SUITE_P(
     Tools, StrokeJump,
     ::testing::Values(
-        JumpRow{"Pencil", kPencil, [](StrokeTest&) {}, 1, 9,
+        JumpRow{"Pencil", TOOL_PENCIL, [](StrokeTest&) {}, 1, 9,
                 [](StrokeTest& f, int c) {
                   EXPECT_EQ(f.number(c, kRow), passed(c, 1, 9) ? 1 : -1);
                   EXPECT_EQ(f.number(c, kRow + 1), -1);
                 }},
-        JumpRow{"PencilLeftwards", kPencil, [](StrokeTest&) {}, 9, 1,
+        JumpRow{"PencilLeftwards", TOOL_PENCIL, [](StrokeTest&) {}, 9, 1,
                 [](StrokeTest& f, int c) { EXPECT_EQ(f.number(c, kRow), passed(c, 1, 9) ? 1 : -1); }},
         // A 2 x 1 block stamped on each cell entered: each leaves its first tile, the last
         // one both.
-        JumpRow{"BlockPencil", kPencil, [](StrokeTest& f) { f.choose(1, 0, 2, 1); }, 1, 9,
+        JumpRow{"BlockPencil", TOOL_PENCIL, [](StrokeTest& f) { f.choose(1, 0, 2, 1); }, 1, 9,
                 [](StrokeTest& f, int c) {
                   EXPECT_EQ(f.number(c, kRow), c == 10 ? 2 : passed(c, 1, 9) ? 1 : -1);
                 }},
-        JumpRow{"Clear", kClear,
+        JumpRow{"Clear", TOOL_CLEAR,
                 [](StrokeTest& f) {
                   for (int c = 0; c < 12; c++) f.put(c, kRow, 0, 2);
                 },
                 1, 9,
                 [](StrokeTest& f, int c) { EXPECT_EQ(f.number(c, kRow), passed(c, 1, 9) ? -1 : 2); }},
-        JumpRow{"Solids", kSolids, [](StrokeTest&) {}, 1, 9,
+        JumpRow{"Solids", TOOL_SOLIDS, [](StrokeTest&) {}, 1, 9,
                 [](StrokeTest& f, int c) {
                   EXPECT_EQ(f.grid().at(c, kRow, 0).solid, passed(c, 1, 9) ? 1 : 0);
                 }},
         // The macro: one pencil step and one below it, replayed at each cell.
-        JumpRow{"Macro", kMacro,
+        JumpRow{"Macro", TOOL_MACRO,
                 [](StrokeTest& f) {
                   f.ed().record();
                   f.jump(0, 3, 0, 4);
@@ -141,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         // The clone takes the sheet tile at each cell's offset from the press, wrapping
         // around the sheet's four columns; the selector ends on the last one.
-        JumpRow{"Clone", kClone,
+        JumpRow{"Clone", TOOL_CLONE,
                 [](StrokeTest& f) {
                   f.moveTo(f.px(1), f.px(kRow));
                   f.choose(0, 0, 1, 1);
@@ -153,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.selector.getSelected(&sx, nullptr, nullptr, nullptr);
                   EXPECT_EQ(sx, 3);
                 }},
-        JumpRow{"LayerMover", kMover,
+        JumpRow{"LayerMover", TOOL_LAYER_MOVER,
                 [](StrokeTest& f) {
                   for (int c = 0; c < 12; c++) f.put(c, kRow, 0, 2);
                   f.ed().keyDown(ALLEGRO_KEY_V);
@@ -180,7 +178,7 @@ class StrokeLine : public StrokeTest, public ::testing::WithParamInterface<LineR
 
 TEST_P(StrokeLine, FlipsEachCellEnteredOnce) {
   const LineRow& row = GetParam();
-  setTool(kSolids);
+  chooseTool(TOOL_SOLIDS);
   pressAt(row.points[0].first, row.points[0].second);
   for (size_t i = 1; i < row.points.size(); i++) moveTo(row.points[i].first, row.points[i].second);
   release();
@@ -225,7 +223,7 @@ TEST_F(StrokeTest, RecordingAFastStrokeKeepsEveryCell) {
   ed().record();
   jump(0, 0, 4, 0);
   ed().record();
-  setTool(kMacro);
+  chooseTool(TOOL_MACRO);
   jump(2, 3, 2, 3);
   for (int c = 0; c < 12; c++) EXPECT_EQ(number(c, 3), c >= 2 && c <= 6 ? 1 : -1) << c;
 }
@@ -233,7 +231,7 @@ TEST_F(StrokeTest, RecordingAFastStrokeKeepsEveryCell) {
 // A change of scale in the middle of a drag: the old pixel position means another place now,
 // so the stroke goes on from the new one.
 TEST_F(StrokeTest, AScaleChangeStartsTheLineAfresh) {
-  setTool(kSolids);
+  chooseTool(TOOL_SOLIDS);
   pressAt(px(0), px(0));
   General::scale = 2;
   moveTo(5 * 32 + 7, 7);

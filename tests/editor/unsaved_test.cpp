@@ -33,9 +33,9 @@ class UnsavedTest : public EditorTest {
 
   // A pencil press and release on cell (column, 0) with tile `number`: one edit.
   void paint(int column, int number) {
-    Access::currentTool(ed()) = 0;
-    Access::currentTile(ed()) = number;
-    Access::currentSheet(ed()) = 0;
+    chooseTool(TOOL_PENCIL);
+    ed().setTile(number);
+    ed().setSheet(0);
     ed().mouseDown(column * 48 + 1, 1, 0, 0, 1);
     ed().mouseUp(0, 0, 0, 0, 1);
   }
