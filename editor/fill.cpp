@@ -1,9 +1,15 @@
 // Flood fill and magic wand: searches for the cells that hold the same tile as the pressed
-// cell, either the connected region (depth first, on an explicit work stack, with the marks
-// kept in the cells' layer-0 flags) or every such cell of the map.
+// cell, either the connected region (on an explicit work stack, with the marks kept in the
+// cells' layer-0 flags) or every such cell of the map.
 //
 // "Same tile" compares number and sheet on the cell's compared layer: the given layer, or in
 // the right-button mode the topmost visible layer that holds a tile in that cell.
+//
+// The order in which a contiguous search reaches the cells: a cell is written or selected only
+// when it is reached, and only cells not reached yet are compared, so the region, the tiles
+// written and the marks are those of the connected cells of the map as it was, in any order.
+// The wand and the left-button fill therefore search row by row (scanline), which reads the
+// map in long runs. The right-button fill keeps the depth-first order of its single steps.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 
 #include "editor/leveleditor.h"
 #include "shell/general.h"
+#include "shell/menu_items.h"
 #include "vela/vela.h"
 
 TLV_Point mkpoint(int x, int y) { return TLV_Point{static_cast<float>(x), static_cast<float>(y)}; }
@@ -98,6 +105,14 @@ bool writeFillTile(MapTile& t, bool clear, int number, int sheet, const SheetGri
   return true;
 }
 
+// The parts of a record that say which tile it holds (number and sheet), that the fill writes
+// (number, sheet, x and y) and that it keeps (the solid flag and the marks), as bits of its
+// 64-bit value (see tileBits).
+constexpr uint64_t kTileBits = tileBits(-1, -1, 0, 0, 0);
+constexpr uint64_t kKeptBits = tileBits(0, 0, 1, 0, 0, 0x7F);
+constexpr uint64_t kWrittenBits = ~kKeptBits;
+constexpr uint64_t markBits(uint8_t mark) { return tileBits(0, 0, 0, 0, 0, mark); }
+
 // The tile a fill writes into each cell: its pattern laid over the map with the pattern's
 // top-left tile on the start cell, emptied with `clear`. Each pattern cell's tile is decided once
 // per search when the search has prepared the lookups for its map.
@@ -138,16 +153,10 @@ class FillTiles {
       MapTile decided = emptyTile();
       e.state = writeFillTile(decided, clear_, number(px, py), sheet_, grid_) ? Entry::kWrite
                                                                                : Entry::kKeep;
-      e.number = decided.number;
-      e.sheet = decided.sheet;
-      e.x = decided.x;
-      e.y = decided.y;
+      e.bits = bitsOf(decided) & kWrittenBits;
     }
     if (e.state != Entry::kWrite) return false;
-    t.number = e.number;
-    t.sheet = e.sheet;
-    t.x = e.x;
-    t.y = e.y;
+    t = tileFromBits((bitsOf(t) & kKeptBits) | e.bits);
     return true;
   }
 
@@ -155,10 +164,7 @@ class FillTiles {
   static constexpr int64_t kMaxEntries = 1 << 16;
   struct Entry {
     enum State : uint8_t { kUnknown, kWrite, kKeep };
-    int32_t number = 0;
-    int16_t sheet = 0;
-    uint8_t x = 0;
-    uint8_t y = 0;
+    uint64_t bits = 0;  // the written parts of the tile
     State state = kUnknown;
   };
 
@@ -182,7 +188,13 @@ class CellTest {
  public:
   CellTest(const TileGrid& tiles, const std::vector<bool>& visible, int layer, int number,
            int sheet, bool testVisible)
-      : layer_(layer), number_(number), sheet_(sheet), testVisible_(testVisible) {
+      : layer_(layer),
+        number_(number),
+        reference_(tileBits(number, sheet, 0, 0, 0) & kTileBits),
+        // A number or sheet that no record can hold matches nothing.
+        possible_(number >= -kMaxTileNumber - 1 && number <= kMaxTileNumber &&
+                  sheet >= INT16_MIN && sheet <= INT16_MAX),
+        testVisible_(testVisible) {
     if (!testVisible) return;
     for (int k = tiles.layers() - 1; k >= 0; --k)
       if (static_cast<size_t>(k) < visible.size() && visible[k]) visibleFromTop_.push_back(k);
@@ -198,11 +210,14 @@ class CellTest {
   }
 
  private:
-  bool same(const MapTile& t) const { return (t.number == number_) & (t.sheet == sheet_); }
+  bool same(const MapTile& t) const {
+    return ((bitsOf(t) & kTileBits) == reference_) & possible_;
+  }
 
   int layer_;
   int number_;
-  int sheet_;
+  uint64_t reference_;
+  bool possible_;
   bool testVisible_;
   std::vector<int> visibleFromTop_;
 };
@@ -220,6 +235,7 @@ struct GridWalk {
   MapTile* cell(int x, int y) const {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
   }
+  MapTile* row(int y) const { return records + y * rowRecords; }
 
   // Calls visit(neighbour, nx, ny) for the neighbours of (x, y) inside the map, in search
   // order: left, right, below, above.
@@ -263,8 +279,126 @@ void wandStep(const GridWalk& grid, const CellTest& same, uint8_t walk, int px, 
   if (same(at)) handle(px, py);
 }
 
+// A run of the scanline search: the cells x1 ... x2 of row y, reached from row y - dy, whose
+// cells x1 ... x2 have all been taken (dy 0: a seed, with nothing known of either side).
+struct Span {
+  int x1, x2, y, dy;
+};
+
+// The scanline search: takes every cell that `open` accepts and that is connected through such
+// cells to a span on the stack. A popped span is searched for runs of open cells, a run that
+// starts at the span's first cell widened to the left and every run to the right as far as it
+// goes; each run is taken whole, then searched from on the far side, and on the near side
+// where it reaches beyond the span (the rest of the near side was taken already).
+//
+// open(cell): the cell, given by its first record, is to be taken. take(row, first, last, y):
+// takes cells first ... last of row y, given by the row's first record; afterwards open()
+// refuses them. prepare(y): called before any cell of row y is looked at.
+template <typename Open, typename Take, typename Prepare>
+void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open open, Take take,
+              Prepare prepare) {
+  const ptrdiff_t step = grid.layers;
+  auto push = [&](int x1, int x2, int y, int dy) {
+    if (y >= 0 && y < grid.height) stack.push_back(Span{x1, x2, y, dy});
+  };
+  while (!stack.empty()) {
+    const Span s = stack.back();
+    stack.pop_back();
+    prepare(s.y);
+    MapTile* const row = grid.row(s.y);
+    int x = s.x1;
+    while (x <= s.x2) {
+      if (!open(row + x * step)) {
+        ++x;
+        continue;
+      }
+      int first = x;
+      // A later run of the span begins after a cell that is not open.
+      if (x == s.x1)
+        while (first > 0 && open(row + (first - 1) * step)) --first;
+      int last = x;
+      while (last + 1 < grid.width && open(row + (last + 1) * step)) ++last;
+      take(row, first, last, s.y);
+      if (s.dy == 0) {
+        push(first, last, s.y - 1, -1);
+        push(first, last, s.y + 1, 1);
+      } else {
+        push(first, last, s.y + s.dy, s.dy);
+        if (first < s.x1) push(first, s.x1 - 1, s.y - s.dy, -s.dy);
+        if (last > s.x2) push(s.x2 + 1, last, s.y - s.dy, -s.dy);
+      }
+      x = last + 2;
+    }
+  }
+}
+
+// Clears the fill's marks of row y.
+void clearVisitedMarks(const GridWalk& grid, int y) {
+  MapTile* cell = grid.row(y);
+  for (int x = 0; x < grid.width; ++x, cell += grid.layers) {
+    const uint64_t v = bitsOf(*cell);
+    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+  }
+}
+
 // The work stack of the searches that start_fill and wand_press run themselves.
 using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
+
+// The fill's search in the described order: the marks cleared, then depth first from (x, y)
+// one step at a time. True when it wrote a tile.
+bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
+                    int x, int y) {
+  const size_t cells = static_cast<size_t>(grid.width) * grid.height;
+  MapTile* record = grid.records;
+  for (size_t i = 0; i < cells; ++i, record += grid.layers)
+    record->flags &= static_cast<uint8_t>(~TILE_VISITED);
+  // A cell can be pushed again before it is first visited. Visiting it a second time would
+  // change nothing: its tile is written from its position alone, and its unvisited neighbours
+  // of the same tile were pushed at the first visit and are still waiting on the stack. Those
+  // repeat visits are skipped.
+  bool wrote = false;
+  WorkStack stack;
+  stack.push(mkpoint(x, y));
+  while (!stack.empty()) {
+    const TLV_Point p = stack.top();
+    stack.pop();
+    const int px = static_cast<int>(p.x);
+    const int py = static_cast<int>(p.y);
+    if (grid.cell(px, py)->flags & TILE_VISITED) continue;
+    wrote |= fillStep(grid, layer, same, pattern, px, py, stack);
+  }
+  return wrote;
+}
+
+// The same search row by row, for a fill whose start cell holds the reference tile. A row's
+// old marks are cleared when the search first comes to it, so that the row is read from
+// memory once, and the rows it never comes to are cleared at the end. True when it wrote a
+// tile.
+bool fillByRows(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
+                int x, int y) {
+  std::vector<uint8_t> cleared(grid.height, 0);
+  auto prepare = [&](int row) {
+    if (cleared[row]) return;
+    cleared[row] = 1;
+    clearVisitedMarks(grid, row);
+  };
+  constexpr uint64_t visited = markBits(TILE_VISITED);
+  auto open = [&](const MapTile* cell) {
+    return (bitsOf(cell[0]) & visited) == 0 && same(cell);
+  };
+  bool wrote = false;
+  auto take = [&](MapTile* row, int first, int last, int py) {
+    MapTile* cell = row + static_cast<ptrdiff_t>(first) * grid.layers;
+    for (int px = first; px <= last; ++px, cell += grid.layers) {
+      wrote |= pattern.write(cell[layer], px, py);
+      cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+    }
+  };
+  std::vector<Span> stack = {Span{x, x, y, 0}};
+  scanRuns(grid, stack, open, take, prepare);
+  for (int row = 0; row < grid.height; ++row) prepare(row);
+  return wrote;
+}
 
 }  // namespace
 
@@ -287,28 +421,11 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
     return;
   }
   const GridWalk grid(tiles);
-  const size_t cells = static_cast<size_t>(grid.width) * grid.height;
-  MapTile* record = grid.records;
-  for (size_t i = 0; i < cells; ++i, record += grid.layers)
-    record->flags &= static_cast<uint8_t>(~TILE_VISITED);
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
-  // A cell can be pushed again before it is first visited. Visiting it a second time would
-  // change nothing: its tile is written from its position alone, and its unvisited neighbours
-  // of the same tile were pushed at the first visit and are still waiting on the stack. Those
-  // repeat visits are skipped.
-  bool wrote = false;
-  WorkStack stack;
-  stack.push(mkpoint(x, y));
-  while (!stack.empty()) {
-    const TLV_Point p = stack.top();
-    stack.pop();
-    const int px = static_cast<int>(p.x);
-    const int py = static_cast<int>(p.y);
-    if (grid.cell(px, py)->flags & TILE_VISITED) continue;
-    wrote |= fillStep(grid, layer, same, pattern, px, py, stack);
-  }
+  const bool wrote = testVisible ? fillDepthFirst(grid, layer, same, pattern, x, y)
+                                 : fillByRows(grid, layer, same, pattern, x, y);
   if (wrote) changed = true;
 }
 
@@ -377,25 +494,55 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
-  // As in the fill, a cell the search has already handled (now selected when adding, no
-  // longer selected when subtracting) is not stepped on again. The pressed cell is always
-  // stepped on: its mark may predate the press.
-  const uint8_t handled = subtract ? 0 : TILE_SELECTED;
-  const uint8_t walk = subtract ? TILE_SELECTED : 0;
+  // The search takes whole runs: their marks, counts and bounding box are what add_sub_magic
+  // gives each of their cells. The menu requests of many add_sub_magic calls come to those of
+  // the last one (a repeated request only renews itself, and a selection that becomes full or
+  // empty stays so to the end), so they are made once, at the end.
   const GridWalk grid(tiles);
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
-  auto handle = [this, subtract](int px, int py) { add_sub_magic({px, py}, subtract); };
-  WorkStack stack;
-  stack.push(mkpoint(cx, cy));
-  bool first = true;
-  while (!stack.empty()) {
-    const TLV_Point p = stack.top();
-    stack.pop();
-    const int px = static_cast<int>(p.x);
-    const int py = static_cast<int>(p.y);
-    if (!first && (grid.cell(px, py)->flags & TILE_SELECTED) == handled) continue;
-    first = false;
-    wandStep(grid, same, walk, px, py, stack, handle);
+  constexpr uint64_t mark = markBits(TILE_SELECTED);
+  const uint64_t walk = subtract ? mark : 0;
+  const int32_t change = subtract ? -1 : 1;
+  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
+  bool took = false;
+  auto take = [&](MapTile* row, int first, int last, int y) {
+    MapTile* cell = row + static_cast<ptrdiff_t>(first) * grid.layers;
+    for (int x = first; x <= last; ++x, cell += grid.layers) {
+      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+      selectedInColumn[x] += change;
+    }
+    selectedInRow[y] += change * (last - first + 1);
+    selectedCount += change * (last - first + 1);
+    if (!subtract) {
+      marquee.left = std::min(marquee.left, first);
+      marquee.right = std::max(marquee.right, last);
+      marquee.top = std::min(marquee.top, y);
+      marquee.bottom = std::max(marquee.bottom, y);
+    }
+    took = true;
+  };
+
+  std::vector<Span> stack;
+  MapTile* const start = grid.cell(cx, cy);
+  if (open(start)) {
+    stack.push_back(Span{cx, cx, cy, 0});
+  } else {
+    // The pressed cell is handled even when its mark predates the press; the search goes on
+    // from its neighbours.
+    if (same(start)) add_sub_magic({cx, cy}, subtract);
+    grid.neighbours(start, cx, cy, [&](const MapTile* n, int nx, int ny) {
+      if (open(n)) stack.push_back(Span{nx, nx, ny, 0});
+    });
+  }
+  scanRuns(grid, stack, open, take, [](int) {});
+  if (!took) return;
+  if (subtract) {
+    enable_select_all_menu_item();
+    if (selectedCount == 0) disable_selection_menu_items();
+  } else {
+    enable_selection_menu_items();
+    if (static_cast<int64_t>(selectedCount) == static_cast<int64_t>(getWidth()) * getHeight())
+      disable_select_all_menu_item();
   }
 }
 
