@@ -1,5 +1,5 @@
 // Benchmark entry: the platform library without a display, memory bitmaps, and the settings
-// folders in a private home, then Google Benchmark's own main.
+// folders in a private home, then Google Benchmark's own main, then the goals' summary.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "bench/goals.h"
 #include "shell/general.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  bench_goals::printSummary(stdout);
   benchmark::Shutdown();
 
   std::error_code ignored;

@@ -114,9 +114,17 @@ constexpr uint64_t kWrittenBits = ~kKeptBits;
 constexpr uint64_t markBits(uint8_t mark) { return tileBits(0, 0, 0, 0, 0, mark); }
 
 // The tile a fill writes into each cell: its pattern laid over the map with the pattern's
-// top-left tile on the start cell, emptied with `clear`. Each pattern cell's tile is decided once
-// per search when the search has prepared the lookups for its map.
+// top-left tile on the start cell, emptied with `clear`. Once the search has prepared the
+// lookups for its map, each pattern cell's tile is decided and a cell is written with one
+// masked store.
 class FillTiles {
+  static constexpr uint64_t kAll = ~uint64_t{0};
+  // A record becomes (record & keep) | set: the tile's written parts, or the record as it was.
+  struct Entry {
+    uint64_t keep = kAll;
+    uint64_t set = 0;
+  };
+
  public:
   FillTiles(int startX, int startY, int selX, int selY, int selW, int selH, bool clear, int sheet)
       : startX_(startX),
@@ -141,36 +149,75 @@ class FillTiles {
     rowEntry_.resize(height);
     for (int r = 0; r < height; ++r)
       rowEntry_[r] = (selH_ <= height ? patternOffset(r, startY_, selH_) : r) * columns;
+    columnsOfEntries_ = columns;
     entries_.assign(static_cast<size_t>(columns) * rows, Entry{});
+    for (int r = 0; r < rows; ++r) {
+      const int oy = selH_ <= height ? r : patternOffset(r, startY_, selH_);
+      for (int c = 0; c < columns; ++c) {
+        const int ox = selW_ <= width ? c : patternOffset(c, startX_, selW_);
+        MapTile decided = emptyTile();
+        Entry& e = entries_[static_cast<size_t>(r) * columns + c];
+        if (writeFillTile(decided, clear_, numberAt(ox, oy), sheet_, grid_)) {
+          e.keep = kKeptBits;
+          e.set = bitsOf(decided) & kWrittenBits;
+        }
+      }
+    }
   }
 
   // Writes the tile of cell (px, py) into `t` unless the pattern keeps that cell as it is;
   // returns whether it wrote. The solid flag and the marks are left alone.
-  bool write(MapTile& t, int px, int py) {
+  bool write(MapTile& t, int px, int py) const {
     if (entries_.empty()) return writeFillTile(t, clear_, number(px, py), sheet_, grid_);
-    Entry& e = entries_[columnEntry_[px] + rowEntry_[py]];
-    if (e.state == Entry::kUnknown) {
-      MapTile decided = emptyTile();
-      e.state = writeFillTile(decided, clear_, number(px, py), sheet_, grid_) ? Entry::kWrite
-                                                                               : Entry::kKeep;
-      e.bits = bitsOf(decided) & kWrittenBits;
-    }
-    if (e.state != Entry::kWrite) return false;
-    t = tileFromBits((bitsOf(t) & kKeptBits) | e.bits);
-    return true;
+    const Entry& e = entries_[columnEntry_[px] + rowEntry_[py]];
+    t = tileFromBits((bitsOf(t) & e.keep) | e.set);
+    return e.keep != kAll;
   }
+
+  // Writes the tiles of a prepared pattern (prepared() true) into the cells a search takes
+  // one after another, row by row, and sets their marks: the lookups that stay the same along
+  // a row are made once per row.
+  class Writer {
+   public:
+    Writer(const FillTiles& tiles, int layer, uint64_t marks)
+        : tiles_(tiles), layer_(layer), marks_(marks), oneColumn_(tiles.columnsOfEntries_ == 1) {}
+
+    // Cell (px, py), given by its first record.
+    void operator()(MapTile* cell, int px, int py) {
+      if (py != row_) {
+        row_ = py;
+        rowEntries_ = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      }
+      const Entry& e = rowEntries_[oneColumn_ ? 0 : tiles_.columnEntry_[px]];
+      if (layer_ == 0) {
+        cell[0] = tileFromBits((bitsOf(cell[0]) & e.keep) | e.set | marks_);
+      } else {
+        cell[layer_] = tileFromBits((bitsOf(cell[layer_]) & e.keep) | e.set);
+        cell[0] = tileFromBits(bitsOf(cell[0]) | marks_);
+      }
+      keeps_ &= e.keep;
+    }
+    // Whether any cell was written.
+    bool wrote() const { return keeps_ != kAll; }
+
+   private:
+    const FillTiles& tiles_;
+    int layer_;
+    uint64_t marks_;
+    bool oneColumn_;
+    int row_ = -1;
+    const Entry* rowEntries_ = nullptr;
+    uint64_t keeps_ = kAll;
+  };
+  bool prepared() const { return !entries_.empty(); }
 
  private:
   static constexpr int64_t kMaxEntries = 1 << 16;
-  struct Entry {
-    enum State : uint8_t { kUnknown, kWrite, kKeep };
-    uint64_t bits = 0;  // the written parts of the tile
-    State state = kUnknown;
-  };
 
+  // The tile of pattern cell (ox, oy), and of map cell (px, py).
+  int numberAt(int ox, int oy) const { return selX_ + ox + grid_.perRow * (selY_ + oy); }
   int number(int px, int py) const {
-    return selX_ + patternOffset(px, startX_, selW_) +
-           grid_.perRow * (selY_ + patternOffset(py, startY_, selH_));
+    return numberAt(patternOffset(px, startX_, selW_), patternOffset(py, startY_, selH_));
   }
 
   int startX_, startY_, selX_, selY_, selW_, selH_;
@@ -179,6 +226,7 @@ class FillTiles {
   SheetGrid grid_;
   std::vector<int> columnEntry_;
   std::vector<int> rowEntry_;
+  int columnsOfEntries_ = 0;
   std::vector<Entry> entries_;
 };
 
@@ -288,15 +336,14 @@ struct Span {
 // The scanline search: takes every cell that `open` accepts and that is connected through such
 // cells to a span on the stack. A popped span is searched for runs of open cells, a run that
 // starts at the span's first cell widened to the left and every run to the right as far as it
-// goes; each run is taken whole, then searched from on the far side, and on the near side
-// where it reaches beyond the span (the rest of the near side was taken already).
+// goes; each run's cells are taken as they are found, then the run is searched from on the far
+// side, and on the near side where it reaches beyond the span (the rest of the near side was
+// taken already).
 //
-// open(cell): the cell, given by its first record, is to be taken. take(row, first, last, y):
-// takes cells first ... last of row y, given by the row's first record; afterwards open()
-// refuses them. prepare(y): called before any cell of row y is looked at.
-template <typename Open, typename Take, typename Prepare>
-void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open open, Take take,
-              Prepare prepare) {
+// open(cell, x, y): cell (x, y), given by its first record, is to be taken. take(cell, x, y):
+// takes it; afterwards open() refuses it. Every cell is looked at through open() first.
+template <typename Open, typename Take>
+void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open&& open, Take&& take) {
   const ptrdiff_t step = grid.layers;
   auto push = [&](int x1, int x2, int y, int dy) {
     if (y >= 0 && y < grid.height) stack.push_back(Span{x1, x2, y, dy});
@@ -304,21 +351,29 @@ void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open open, Take ta
   while (!stack.empty()) {
     const Span s = stack.back();
     stack.pop_back();
-    prepare(s.y);
     MapTile* const row = grid.row(s.y);
     int x = s.x1;
     while (x <= s.x2) {
-      if (!open(row + x * step)) {
+      MapTile* const found = row + x * step;
+      if (!open(found, x, s.y)) {
         ++x;
         continue;
       }
+      take(found, x, s.y);
       int first = x;
       // A later run of the span begins after a cell that is not open.
-      if (x == s.x1)
-        while (first > 0 && open(row + (first - 1) * step)) --first;
+      if (x == s.x1) {
+        for (MapTile* cell = found; first > 0 && open(cell - step, first - 1, s.y); --first) {
+          cell -= step;
+          take(cell, first - 1, s.y);
+        }
+      }
       int last = x;
-      while (last + 1 < grid.width && open(row + (last + 1) * step)) ++last;
-      take(row, first, last, s.y);
+      for (MapTile* cell = found; last + 1 < grid.width && open(cell + step, last + 1, s.y);
+           ++last) {
+        cell += step;
+        take(cell, last + 1, s.y);
+      }
       if (s.dy == 0) {
         push(first, last, s.y - 1, -1);
         push(first, last, s.y + 1, 1);
@@ -332,10 +387,10 @@ void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open open, Take ta
   }
 }
 
-// Clears the fill's marks of row y.
-void clearVisitedMarks(const GridWalk& grid, int y) {
-  MapTile* cell = grid.row(y);
-  for (int x = 0; x < grid.width; ++x, cell += grid.layers) {
+// Clears the fill's marks of cells first ... last - 1 of row y.
+void clearVisitedMarks(const GridWalk& grid, int y, int first, int last) {
+  MapTile* cell = grid.cell(first, y);
+  for (int x = first; x < last; ++x, cell += grid.layers) {
     const uint64_t v = bitsOf(*cell);
     if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
   }
@@ -370,33 +425,52 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
   return wrote;
 }
 
-// The same search row by row, for a fill whose start cell holds the reference tile. A row's
-// old marks are cleared when the search first comes to it, so that the row is read from
-// memory once, and the rows it never comes to are cleared at the end. True when it wrote a
-// tile.
+// The same search row by row, for a fill whose start cell holds the reference tile. The old
+// marks are cleared as the search comes to them: each row keeps the stretch of cells cleared so
+// far, and a cell outside it widens the stretch to reach it, so the search reads the map once
+// where it goes. The rest of every row is cleared at the end. True when it wrote a tile.
 bool fillByRows(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
-  std::vector<uint8_t> cleared(grid.height, 0);
-  auto prepare = [&](int row) {
-    if (cleared[row]) return;
-    cleared[row] = 1;
-    clearVisitedMarks(grid, row);
+  struct Cleared {
+    int from = 0, to = 0;  // cells from ... to - 1; none while from == to
   };
+  std::vector<Cleared> cleared(grid.height);
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  auto open = [&](const MapTile* cell) {
+  auto open = [&](const MapTile* cell, int px, int py) {
+    Cleared& c = cleared[py];
+    if (px < c.from || px >= c.to) {
+      if (c.from == c.to) c.from = c.to = px;
+      if (px < c.from) {
+        clearVisitedMarks(grid, py, px, c.from);
+        c.from = px;
+      } else {
+        clearVisitedMarks(grid, py, c.to, px + 1);
+        c.to = px + 1;
+      }
+    }
     return (bitsOf(cell[0]) & visited) == 0 && same(cell);
   };
+  std::vector<Span> stack = {Span{x, x, y, 0}};
   bool wrote = false;
-  auto take = [&](MapTile* row, int first, int last, int py) {
-    MapTile* cell = row + static_cast<ptrdiff_t>(first) * grid.layers;
-    for (int px = first; px <= last; ++px, cell += grid.layers) {
+  if (pattern.prepared()) {
+    FillTiles::Writer take(pattern, layer, visited);
+    scanRuns(grid, stack, open, take);
+    wrote = take.wrote();
+  } else {
+    scanRuns(grid, stack, open, [&](MapTile* cell, int px, int py) {
       wrote |= pattern.write(cell[layer], px, py);
       cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+    });
+  }
+  for (int row = 0; row < grid.height; ++row) {
+    const Cleared& c = cleared[row];
+    if (c.from == c.to) {
+      clearVisitedMarks(grid, row, 0, grid.width);
+      continue;
     }
-  };
-  std::vector<Span> stack = {Span{x, x, y, 0}};
-  scanRuns(grid, stack, open, take, prepare);
-  for (int row = 0; row < grid.height; ++row) prepare(row);
+    clearVisitedMarks(grid, row, 0, c.from);
+    clearVisitedMarks(grid, row, c.to, grid.width);
+  }
   return wrote;
 }
 
@@ -424,8 +498,11 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
-  const bool wrote = testVisible ? fillDepthFirst(grid, layer, same, pattern, x, y)
-                                 : fillByRows(grid, layer, same, pattern, x, y);
+  // Row by row wherever the start cell holds the reference tile, but for a right-button fill
+  // that paints the layer its region was found on: that one keeps the described order.
+  const bool byRows = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
+  const bool wrote = byRows ? fillByRows(grid, layer, same, pattern, x, y)
+                            : fillDepthFirst(grid, layer, same, pattern, x, y);
   if (wrote) changed = true;
 }
 
@@ -494,28 +571,27 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
-  // The search takes whole runs: their marks, counts and bounding box are what add_sub_magic
-  // gives each of their cells. The menu requests of many add_sub_magic calls come to those of
-  // the last one (a repeated request only renews itself, and a selection that becomes full or
-  // empty stays so to the end), so they are made once, at the end.
+  // The search sets each cell's mark, counts and bounding box as add_sub_magic does. The menu
+  // requests of many add_sub_magic calls come to those of the last one (a repeated request only
+  // renews itself, and a selection that becomes full or empty stays so to the end), so they are
+  // made once, at the end.
   const GridWalk grid(tiles);
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   const uint64_t walk = subtract ? mark : 0;
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
+  auto open = [&](const MapTile* cell, int, int) {
+    return (bitsOf(cell[0]) & mark) == walk && same(cell);
+  };
   bool took = false;
-  auto take = [&](MapTile* row, int first, int last, int y) {
-    MapTile* cell = row + static_cast<ptrdiff_t>(first) * grid.layers;
-    for (int x = first; x <= last; ++x, cell += grid.layers) {
-      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
-      selectedInColumn[x] += change;
-    }
-    selectedInRow[y] += change * (last - first + 1);
-    selectedCount += change * (last - first + 1);
+  auto take = [&](MapTile* cell, int x, int y) {
+    cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+    selectedInColumn[x] += change;
+    selectedInRow[y] += change;
+    selectedCount += change;
     if (!subtract) {
-      marquee.left = std::min(marquee.left, first);
-      marquee.right = std::max(marquee.right, last);
+      marquee.left = std::min(marquee.left, x);
+      marquee.right = std::max(marquee.right, x);
       marquee.top = std::min(marquee.top, y);
       marquee.bottom = std::max(marquee.bottom, y);
     }
@@ -524,17 +600,17 @@ void T_Leveleditor::wand_press(int cx, int cy) {
 
   std::vector<Span> stack;
   MapTile* const start = grid.cell(cx, cy);
-  if (open(start)) {
+  if (open(start, cx, cy)) {
     stack.push_back(Span{cx, cx, cy, 0});
   } else {
     // The pressed cell is handled even when its mark predates the press; the search goes on
     // from its neighbours.
     if (same(start)) add_sub_magic({cx, cy}, subtract);
     grid.neighbours(start, cx, cy, [&](const MapTile* n, int nx, int ny) {
-      if (open(n)) stack.push_back(Span{nx, nx, ny, 0});
+      if (open(n, nx, ny)) stack.push_back(Span{nx, nx, ny, 0});
     });
   }
-  scanRuns(grid, stack, open, take, [](int) {});
+  scanRuns(grid, stack, open, take);
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();
