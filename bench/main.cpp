@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 int main(int argc, char** argv) {
   char home[] = "/tmp/tilvane-bench-home-XXXXXX";

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/general.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"

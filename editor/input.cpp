@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/shell.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"

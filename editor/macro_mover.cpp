@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/tileselector.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <allegro5/allegro.h>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/layout.h"
 #include "shell/menu.h"
-#include "shell/native_ui.h"
 #include "shell/quick_reference.h"
 #include "shell/settings.h"
 #include "shell/shell.h"

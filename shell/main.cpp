@@ -17,10 +17,10 @@
 
 #include "editor/leveleditor.h"
 #include "shell/cli.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/menu_items.h"
+#include "shell/general/menu_items.h"
 
 inline constexpr const char FILE_NEW_ID_STR[] = "New...\t(Ctrl+N)";
 inline constexpr const char FILE_OPEN_ID_STR[] = "Open...\t(Ctrl+O)";

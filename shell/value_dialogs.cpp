@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/layout.h"
 #include "vela/vela.h"
 #include "widgets/input_getter.h"

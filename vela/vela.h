@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "vela/clock.h"
+#include "shell/general/clock.h"
 #include "vela/widget.h"
 
 namespace vela {

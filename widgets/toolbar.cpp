@@ -3,7 +3,7 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 
 ALLEGRO_BITMAP* pencil_icon = nullptr;

@@ -12,8 +12,8 @@
 
 #include "editor/draw.h"
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
 

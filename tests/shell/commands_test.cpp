@@ -3,9 +3,9 @@
 
 #include "editor/leveleditor.h"
 #include "scripted_ui.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/shell.h"

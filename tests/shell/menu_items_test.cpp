@@ -1,10 +1,10 @@
 // Queued enabling and disabling of menu items, and the Scale radio marks.
-#include "shell/menu_items.h"
+#include "shell/general/menu_items.h"
 
 #include <gtest/gtest.h>
 
 #include "scripted_ui.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
 
 namespace {
 

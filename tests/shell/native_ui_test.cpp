@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "scripted_ui.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "shell/menu.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/status_line.h"
 #include "shell/window.h"
 #include "shell_fixture.h"

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -3,7 +3,7 @@
 #include <allegro5/allegro_primitives.h>
 #include <gtest/gtest.h>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widget_fixture.h"
 
 namespace widgets_test {

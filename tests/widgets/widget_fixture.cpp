@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace widgets_test {
 

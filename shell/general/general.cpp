@@ -1,4 +1,4 @@
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 #include "vela/vela.h"
 

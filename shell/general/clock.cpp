@@ -1,4 +1,4 @@
-#include "vela/clock.h"
+#include "shell/general/clock.h"
 
 #include <allegro5/allegro.h>
 

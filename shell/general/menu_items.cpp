@@ -1,12 +1,12 @@
-#include "shell/menu_items.h"
+#include "shell/general/menu_items.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
-#include "shell/general.h"
-#include "shell/native_ui.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 
 std::vector<EnableDisableMenuItem> enable_menu_items;
 std::vector<EnableDisableMenuItem> disable_menu_items;
