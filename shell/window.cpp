@@ -12,6 +12,7 @@
 #include "editor/leveleditor.h"
 #include "shell/desktop.h"
 #include "shell/fonts.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
 #include "shell/layout.h"
@@ -95,8 +96,8 @@ void acknowledgeStartupResize() {
 // so that the first layout is made for the drawing area the window really has.
 void takeSizeBelowMenu(ALLEGRO_EVENT_QUEUE* events) {
   ALLEGRO_EVENT event;
-  double end = vela::clockSeconds() + 1.0;
-  while (vela::clockSeconds() < end) {
+  double end = timing::clockSeconds() + 1.0;
+  while (timing::clockSeconds() < end) {
     if (al_wait_for_event_timed(events, &event, 0.05) &&
         event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) {
       acknowledgeStartupResize();
@@ -111,8 +112,8 @@ void restoreDrawingArea(ALLEGRO_EVENT_QUEUE* events, int w, int h) {
   if (al_get_display_width(display) == w && al_get_display_height(display) == h) return;
   al_resize_display(display, w, h);
   ALLEGRO_EVENT event;
-  double end = vela::clockSeconds() + 1.0;
-  while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
+  double end = timing::clockSeconds() + 1.0;
+  while (timing::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
     if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) acknowledgeStartupResize();
 }
 
@@ -354,7 +355,7 @@ bool create_window() {
 
 bool handle_event(ALLEGRO_EVENT& event) {
   bool taken = false;
-  double now = vela::clockSeconds();
+  double now = timing::clockSeconds();
 
   // The pointer left the window (or went onto its menu bar): the tool bar forgets its button.
   if (event.type == ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY && toolbar) toolbar->mouseMove(-1, -1, -1, -1);

@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "shell/general/clock.h"
 #include "vela/widget.h"
 
 namespace vela {

@@ -1,7 +1,5 @@
 #include "shell/general/general.h"
 
-#include "vela/vela.h"
-
 namespace General {
 int areaSize = 20;
 int tileSize = 16;
@@ -59,7 +57,7 @@ bool reverse_scroll = true;
 void pushEvent(int, void* widget) {
   ALLEGRO_EVENT event{};
   event.user.type = VELA_USER_EVENT_TYPE;
-  event.user.data1 = vela::VELA_EVENT_OBJECT;
+  event.user.data1 = 0;  // the toolkit's VELA_EVENT_OBJECT
   event.user.data2 = reinterpret_cast<intptr_t>(widget);
   al_emit_user_event(&evtsrc, &event, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "vela/vela.h"
 
@@ -43,7 +44,7 @@ class FillTest : public EditorTest {
     EditorTest::SetUp();
     vela::init(nullptr);
     vela::clearKeyState();
-    vela::setTestClock(100.0);
+    timing::setTestClock(100.0);
     addSheet(64, 64);
     blank.reset(4, 4, 2);
     ed().setSheet(0);
@@ -53,7 +54,7 @@ class FillTest : public EditorTest {
     blank = BlankTable{};
     EditorTest::TearDown();
     vela::shutdown();
-    vela::useRealClock();
+    timing::useRealClock();
   }
 
   void hold(int keyCode) {

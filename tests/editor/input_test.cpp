@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
@@ -35,11 +36,11 @@ class InputTest : public EditorTest {
     useSheetAndSelector(selector, kPerRow, 3, 6, 5, 2);
     blank.set(2, 3, 0, true);
     choose(0, 0, 1, 1);
-    vela::setTestClock(10.0);
+    timing::setTestClock(10.0);
   }
   void TearDown() override {
     vela::clearKeyState();
-    vela::useRealClock();
+    timing::useRealClock();
     layerCombo = nullptr;
     queue = nullptr;
     EditorTest::TearDown();
@@ -699,7 +700,7 @@ TEST_F(InputTest, UndoAndRedoKeysCloseTheLayerChooser) {
   EXPECT_EQ(number(0, 0), -1);
   EXPECT_FALSE(chooser.isOpen());
 
-  vela::advanceTestClock(1.0);
+  timing::advanceTestClock(1.0);
   chooser.mouseDown(0, 0, 0, 0, 1);
   ASSERT_TRUE(chooser.isOpen());
   key(ALLEGRO_KEY_Y, {ALLEGRO_KEY_RCTRL});

@@ -3,6 +3,7 @@
 
 #include "editor/leveleditor.h"
 #include "scripted_ui.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/menu_items.h"
 #include "shell/layout.h"
@@ -107,10 +108,10 @@ class LayerFormatTest : public CommandsTest {
              General::can_add_and_delete_layers, one_solids_layer};
     use_filename_based_level_types = true;
     my_tile_size = -1;
-    vela::setTestClock(10.0);
+    timing::setTestClock(10.0);
   }
   void TearDown() override {
-    vela::useRealClock();
+    timing::useRealClock();
     use_filename_based_level_types = saved.filenameTypes;
     command_line_level_type = saved.commandLineType;
     my_tile_size = saved.myTileSize;
@@ -121,7 +122,7 @@ class LayerFormatTest : public CommandsTest {
   }
   // The three items once the queued requests have taken effect.
   void expectLayerItems(bool insert, bool remove) {
-    vela::advanceTestClock(0.2);
+    timing::advanceTestClock(0.2);
     apply_menu_item_changes();
     EXPECT_EQ(ui.flags(LAYER_BEFORE_ID) == 0, insert);
     EXPECT_EQ(ui.flags(LAYER_AFTER_ID) == 0, insert);
