@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/file_stamp.h"
-#include "editor/formats/file_io.h"
+#include "editor/formats/map_file.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"

@@ -37,7 +37,7 @@
 
 #include "assets/embedded_images.h"
 #include "editor/draw.h"
-#include "editor/formats/file_io.h"
+#include "editor/formats/map_file.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"

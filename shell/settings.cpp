@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "editor/formats/file_io.h"
+#include "shell/general/file_io.h"
 #include "shell/general/general.h"
 #include "shell/general/menu_items.h"
 #include "shell/general/native_ui.h"
