@@ -73,6 +73,7 @@ void openCommandLineMap(const std::string& path) {
 
 int main(int argc, char** argv) {
   reportCrashes();
+  install_shell_hosts();
   int status = 0;
   if (run_headless_option(argc, argv, &status)) return status;
   if (!installPlatform()) {

@@ -4,6 +4,10 @@
 
 #include <string>
 
+// Makes the shell the host of the layers below it (the value-entry dialogs). Once, before any
+// of them is used.
+void install_shell_hosts();
+
 // Sets the window title: "Tilvane", or "Tilvane - " and the editor's operating file name.
 void setTitle();
 // The window title setTitle() would set now.
