@@ -1,10 +1,19 @@
-// The shell as the host of the layers below it: what the value-entry dialogs' accepted values
-// do.
+// The shell as the host of the layers below it: the editor's recent files and tile sheets,
+// and what the value-entry dialogs' accepted values do.
+#include "editor/editor_host.h"
 #include "shell/layout.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
+#include "shell/tilesheets.h"
 #include "widgets/input_getter.h"
 
 namespace {
+
+class ShellEditorHost final : public T_EditorHost {
+ public:
+  void mapFileUsed(const std::string& path) override { add_to_recent(path, true, false); }
+  void tileSizeChanged() override { recut_tile_sheets(); }
+};
 
 class ShellValueDialogHost final : public T_ValueDialogHost {
  public:
@@ -12,8 +21,12 @@ class ShellValueDialogHost final : public T_ValueDialogHost {
   void makeNewMap(int width, int height) override { new_map_real(width, height); }
 };
 
+ShellEditorHost editors;
 ShellValueDialogHost valueDialogs;
 
 }  // namespace
 
-void install_shell_hosts() { setValueDialogHost(&valueDialogs); }
+void install_shell_hosts() {
+  setEditorHost(&editors);
+  setValueDialogHost(&valueDialogs);
+}

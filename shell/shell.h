@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Makes the shell the host of the layers below it (the value-entry dialogs). Once, before any
-// of them is used.
+// Makes the shell the host of the layers below it (the level editor and the value-entry
+// dialogs). Once, before any of them is used.
 void install_shell_hosts();
 
 // Sets the window title: "Tilvane", or "Tilvane - " and the editor's operating file name.
