@@ -563,6 +563,19 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_EQ(tool(), kClear);
 }
 
+TEST_F(InputTest, PasteKeyNeedsCtrl) {
+  put(1, 1, 0, 1);
+  setTool(kMarquee);
+  stroke(1, 1);
+  key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
+  ASSERT_FALSE(ed().is_marquee_floating());
+  key(ALLEGRO_KEY_V, {ALLEGRO_KEY_RCTRL});
+  EXPECT_TRUE(ed().is_marquee_floating());
+  EXPECT_EQ(tool(), kMarquee);
+  key(ALLEGRO_KEY_V);
+  EXPECT_EQ(tool(), kMover);
+}
+
 TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);

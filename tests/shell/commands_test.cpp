@@ -1,6 +1,9 @@
 // The menu commands and the map refresh, on the whole widget tree built without a display.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "editor/leveleditor.h"
 #include "scripted_ui.h"
 #include "shell/general/clock.h"
@@ -15,10 +18,128 @@
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/scrollpane.h"
+#include "widgets/toolbar.h"
 
 namespace {
 
 class CommandsTest : public ShellFixture {};
+
+struct MenuRecord {
+  std::string caption;  // "" for none
+  int id;
+  int flags;
+  bool operator==(const MenuRecord&) const = default;
+};
+
+// The menu bar's records in table order, up to the one that closes the bar.
+std::vector<MenuRecord> menuRecords() {
+  std::vector<MenuRecord> records;
+  int depth = 0;
+  for (const ALLEGRO_MENU_INFO* m = main_menu_info;; ++m) {
+    const std::string caption = m->caption ? m->caption : "";
+    records.push_back({caption, m->id, m->flags});
+    if (caption.ends_with("->")) {
+      depth++;
+    } else if (!m->caption && m->id == 0) {
+      if (depth == 0) break;
+      depth--;
+    }
+  }
+  return records;
+}
+
+TEST(MenuBar, CaptionsIdsAndFlagsInTableOrder) {
+  const MenuRecord end{"", 0, 0};
+  const MenuRecord separator{"", 65535, 0};
+  std::vector<MenuRecord> expected = {
+      {"File->", 1, 0},
+      {"New...\t(Ctrl+N)", 2, 0},
+      {"Open...\t(Ctrl+O)", 3, 0},
+      {"Open Recent...->", 4, 0},
+      end,
+      {"Save\t(Ctrl+S)", 5, 0},
+      {"Save As...\t(Ctrl+Shift+S)", 6, 0},
+      separator,
+      {"Reload Tiles", 7, 0},
+      {"Load Tiles...", 8, 0},
+      {"Set Tile Size...", 9, 0},
+      separator,
+      {"Exit", 10, 0},
+      end,
+      {"Edit->", 11, 0},
+      {"Undo\t(Ctrl+Z)", 12, 4},
+      {"Redo\t(Ctrl+Y)", 13, 4},
+      separator,
+      {"Copy\t(Ctrl+C)", 17, 4},
+      {"Copy (all layers)\t(Ctrl+Shift+C)", 18, 4},
+      {"Cut\t(Ctrl+X)", 19, 4},
+      {"Cut (all layers)\t(Ctrl+Shift+X)", 20, 4},
+      {"Delete\t(Delete)", 21, 4},
+      {"Delete (all layers)\t(Shift+Delete)", 22, 4},
+      {"Paste\t(Ctrl+V)", 23, 4},
+      separator,
+      {"Select All\t(Ctrl+A)", 14, 0},
+      {"Select None\t(Ctrl+D)", 15, 4},
+      {"Invert Selection\t(Ctrl+Shift+I)", 16, 0},
+      end,
+      {"Layer->", 68, 0},
+      {"Insert Layer Before\t(Alt+Up)", 69, 0},
+      {"Insert Layer After\t(Alt+Down)", 70, 0},
+      {"Delete Layer\t(Alt+L)", 71, 0},
+      end,
+      {"Scale->", 24, 0},
+  };
+  for (int factor = 1; factor <= 10; factor++)
+    expected.push_back({std::to_string(factor) + "x", 24 + factor, factor == 3 ? 3 : 1});
+  expected.push_back(end);
+  expected.push_back({"Group->", 35, 0});
+  for (int n = 1; n <= 32; n++) expected.push_back({std::to_string(n), 35 + n, 1});
+  expected.push_back(end);
+  expected.push_back({"Help->", 72, 0});
+  expected.push_back({"Quick Reference\t(Ctrl+H)", 73, 0});
+  expected.push_back(end);
+  expected.push_back(end);
+
+  const std::vector<MenuRecord> records = menuRecords();
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t i = 0; i < records.size(); i++)
+    EXPECT_EQ(records[i], expected[i]) << "record " << i << ": " << records[i].caption;
+}
+
+// The tool bar's buttons in the window: the tool and recording buttons act as their keys with
+// the modifiers held; the solids and screenshot buttons run their commands.
+TEST_F(CommandsTest, ToolBarButtonsActAsTheirKeysAndCommands) {
+  auto click = [](int button) { toolbar->mouseDown(50 * button + 25, 25, 0, 0, 1); };
+  click(1);
+  EXPECT_STREQ(levelEditor->getTool(), "Fill");
+  click(0);
+  EXPECT_STREQ(levelEditor->getTool(), "Pencil");
+  click(9);
+  EXPECT_TRUE(levelEditor->getRecording());
+  click(9);
+  EXPECT_FALSE(levelEditor->getRecording());
+  click(10);
+  EXPECT_FALSE(levelEditor->isVisible(0));
+
+  // Ctrl held: the Solids button is Ctrl+S, a save, which asks for a name.
+  ALLEGRO_EVENT ctrl{};
+  ctrl.type = ALLEGRO_EVENT_KEY_DOWN;
+  ctrl.keyboard.keycode = ALLEGRO_KEY_LCTRL;
+  vela::handleEvent(&ctrl);
+  click(4);
+  vela::clearKeyState();
+  EXPECT_STREQ(levelEditor->getTool(), "Pencil");
+  EXPECT_EQ(ui.calls("fileDialog").size(), 1u);
+
+  ASSERT_TRUE(draw_solids[0]);
+  click(11);
+  EXPECT_FALSE(draw_solids[0]);
+
+  ui.clearCalls();
+  click(12);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].title, "Screenshot Saved");
+}
 
 TEST_F(CommandsTest, ScaleItemsBehaveAsRadioButtons) {
   toggleCheckboxes(3);
