@@ -18,19 +18,6 @@
 
 namespace {
 
-enum Tool : int {
-  kPencil = 0,
-  kClear = 1,
-  kSolids = 2,
-  kMacro = 3,
-  kClone = 4,
-  kLayerMover = 5,
-  kFill = 6,
-  kMarquee = 7,
-  kMagicWand = 8,
-  kFillVisible = 10,  // the fill with the right button; never the current tool
-};
-
 const char* const kToolNames[] = {"Pencil", "Clear",       "Solids", "Macro",     "Clone",
                                   "Layer Mover", "Fill", "Marquee", "Magic Wand"};
 
@@ -235,6 +222,13 @@ void T_Leveleditor::mouseUp(int, int, int, int, int) {
 const char* T_Leveleditor::getTool() const {
   constexpr int count = static_cast<int>(sizeof(kToolNames) / sizeof(kToolNames[0]));
   return currentTool >= 0 && currentTool < count ? kToolNames[currentTool] : "?";
+}
+
+void T_Leveleditor::chooseTool(int tool) {
+  if (tool == kLayerMover)
+    choose_mover();
+  else
+    currentTool = tool;
 }
 
 void T_Leveleditor::placeTile(int x, int y, bool right) {
@@ -463,7 +457,7 @@ void T_Leveleditor::keyDown(int keyCode) {
       }
       break;
     case ALLEGRO_KEY_G:
-      if (is_marquee_marked()) group_key(alt);
+      if (is_marquee_marked()) group_selection(alt);
       break;
     default:
       break;

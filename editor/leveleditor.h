@@ -60,6 +60,20 @@ class T_Leveleditor : public T_Canvas {
   using _Tile = MapTile;
   using Group = MapGroup;
 
+  // The tools, numbered as currentTool holds them.
+  enum Tool : int {
+    kPencil = 0,
+    kClear = 1,
+    kSolids = 2,
+    kMacro = 3,
+    kClone = 4,
+    kLayerMover = 5,
+    kFill = 6,
+    kMarquee = 7,
+    kMagicWand = 8,
+    kFillVisible = 10,  // the fill with the right button; never the current tool
+  };
+
   // One recorded macro step; x, y are relative to the cell of the first step.
   struct _TilePlusPlus {
     int32_t x, y, layer, number, sheet, tool, selX, selY, selW, selH;
@@ -181,6 +195,14 @@ class T_Leveleditor : public T_Canvas {
   // --- Tools -------------------------------------------------------------------------------
   int getToolNum() const { return currentTool; }
   const char* getTool() const;
+  // Makes `tool` the current tool; choosing the layer mover starts it afresh: its source is the
+  // current layer, it has no destination and has moved no cell.
+  void chooseTool(int tool);
+  // The map cell under the pointer, -1, -1 before the pointer was over the editor and while it
+  // is elsewhere; it may lie off the map, in the part of the view the map does not fill.
+  int getCursorX() const { return cursorX; }
+  int getCursorY() const { return cursorY; }
+  bool cursorOnMap() const { return tiles.contains(cursorX, cursorY); }
   void placeTile(int x, int y, bool right);
   void use_tool(int tool, int x, int y, int layer, int number, int sheet, int selX, int selY,
                 int selW, int selH);
@@ -227,6 +249,9 @@ class T_Leveleditor : public T_Canvas {
   bool getRecording() const { return recording; }
   void doMacro(int x, int y);
   void setMoverDestLayer(int layer) { moverDestLayer = layer; }
+  // With a selection: adds the group of its rectangle with the group type of the Group menu,
+  // or gives a group of that rectangle the type; with `remove`, deletes that group.
+  void group_selection(bool remove);
 
   // Insert Layer Before, Insert Layer After and Delete Layer as the layer count and the
   // format allow (General::can_add_and_delete_layers). Called wherever either may have
@@ -254,8 +279,7 @@ class T_Leveleditor : public T_Canvas {
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
   void mover_step(int x, int y);        // macro_mover.cpp: use_tool for tool 5
-  void choose_mover();                  // macro_mover.cpp: the V key
-  void group_key(bool alt);             // macro_mover.cpp: the G key
+  void choose_mover();                  // macro_mover.cpp: chooseTool(kLayerMover)
   void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
   void remember_pointer(int x, int y);  // input.cpp: the pointer's content pixel, for strokes
   // input.cpp: one cell of a drag with any tool but the marquee and the wand; a cell outside
