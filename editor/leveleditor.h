@@ -6,7 +6,7 @@
 //   map_io.cpp       load and save (the four formats live in formats/)
 //   history.cpp      undo and redo snapshots
 //   rows_layers.cpp  inserting and deleting rows, columns and layers
-//   input.cpp        tools, pointer and key handling, writing one cell
+//   input.cpp        tools, pointer handling, writing one cell; keys go to the host
 //   fill.cpp         flood fill and magic wand
 //   selection.cpp    selection marks, marquee, clipboard, floating block, outlines
 //   macro_mover.cpp  clone, macros, layer mover, groups
@@ -122,7 +122,8 @@ class T_Leveleditor : public T_Canvas {
   T_Leveleditor(DrawCallback drawCallback, int layers, T_Tileselector* tileSelector);
   ~T_Leveleditor() override;
 
-  // Pointer and keys (content pixels; button 1 left, 2 right).
+  // Pointer and keys (content pixels; button 1 left, 2 right). A key does what the host's key
+  // table says (editor_host.h); leaving the layer mover by a key forgets the cells it moved.
   void keyDown(int keyCode) override;
   void mouseMove(int x, int y, int absX, int absY) override;
   void mouseDown(int x, int y, int absX, int absY, int button) override;

@@ -1,6 +1,7 @@
-// The shell as the host of the layers below it: the editor's recent files and tile sheets,
-// and what the value-entry dialogs' accepted values do.
+// The shell as the host of the layers below it: the editor's keys, recent files and tile
+// sheets, and what the value-entry dialogs' accepted values do.
 #include "editor/editor_host.h"
+#include "shell/commands.h"
 #include "shell/layout.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -11,6 +12,9 @@ namespace {
 
 class ShellEditorHost final : public T_EditorHost {
  public:
+  void editorKey(T_Leveleditor& editor, int keyCode) override {
+    run_key_command(KeyRoute::Editor, keyCode, held_modifiers(), editor);
+  }
   void mapFileUsed(const std::string& path) override { add_to_recent(path, true, false); }
   void tileSizeChanged() override { recut_tile_sheets(); }
 };

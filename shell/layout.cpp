@@ -1,6 +1,7 @@
 #include "shell/layout.h"
 
 #include "editor/leveleditor.h"
+#include "shell/commands.h"
 #include "shell/general/general.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -39,7 +40,8 @@ ALLEGRO_COLOR listHover() { return al_map_rgb(0, 162, 191); }
 ALLEGRO_COLOR scrollTrack() { return al_map_rgb_f(0.5f, 0.5f, 0.5f); }
 ALLEGRO_COLOR scrollBar() { return al_map_rgb(204, 204, 204); }
 
-// The tool bar reads and drives the level editor through this.
+// The tool bar reads and drives the level editor through this. Its tool and recording buttons
+// are keys of the editor, the others commands of the list.
 class EditorToolbarHost final : public T_ToolbarHost {
  public:
   int getToolNum() override { return levelEditor->getToolNum(); }
@@ -50,12 +52,9 @@ class EditorToolbarHost final : public T_ToolbarHost {
     size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
     return index < draw_solids.size() && draw_solids[index];
   }
-  void toggleSolids() override {
-    size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
-    if (index < draw_solids.size()) draw_solids[index] = !draw_solids[index];
-  }
+  void toggleSolids() override { run_command(TOGGLE_SOLIDS_ID); }
   void keyDown(int keyCode) override { levelEditor->keyDown(keyCode); }
-  void screenshot() override { ::screenshot(); }
+  void screenshot() override { run_command(SCREENSHOT_ID); }
 };
 
 EditorToolbarHost toolbarHost;

@@ -6,6 +6,7 @@
 
 #include "editor/leveleditor.h"
 #include "scripted_ui.h"
+#include "shell/commands.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/menu_items.h"
@@ -35,7 +36,7 @@ struct MenuRecord {
 std::vector<MenuRecord> menuRecords() {
   std::vector<MenuRecord> records;
   int depth = 0;
-  for (const ALLEGRO_MENU_INFO* m = main_menu_info;; ++m) {
+  for (const ALLEGRO_MENU_INFO* m = main_menu_info();; ++m) {
     const std::string caption = m->caption ? m->caption : "";
     records.push_back({caption, m->id, m->flags});
     if (caption.ends_with("->")) {
@@ -145,9 +146,9 @@ TEST_F(CommandsTest, ScaleItemsBehaveAsRadioButtons) {
   toggleCheckboxes(3);
   // The platform unmarks a marked check item when it is clicked, before the event arrives.
   ui.setFlags(SCALE_ID + 3, ALLEGRO_MENU_ITEM_CHECKBOX);
-  run_menu_command(SCALE_ID + 3);
+  run_command(SCALE_ID + 3);
   EXPECT_EQ(ui.flags(SCALE_ID + 3), 3);
-  run_menu_command(SCALE_ID + 5);
+  run_command(SCALE_ID + 5);
   EXPECT_EQ(General::scale, 5);
   EXPECT_EQ(last_scale, 5);
   EXPECT_EQ(ui.flags(SCALE_ID + 5), 3);
@@ -155,21 +156,21 @@ TEST_F(CommandsTest, ScaleItemsBehaveAsRadioButtons) {
 }
 
 TEST_F(CommandsTest, ScaleResizesTheMapView) {
-  run_menu_command(SCALE_ID + 2);
+  run_command(SCALE_ID + 2);
   EXPECT_EQ(levelScrollpane->getSizeX(), levelEditor->getWidth() * General::tileSize * 2);
 }
 
 TEST_F(CommandsTest, GroupItemsFormTheTypeMask) {
   ui.setFlags(GROUP_1_ID, ALLEGRO_MENU_ITEM_CHECKBOX | ALLEGRO_MENU_ITEM_CHECKED);
   ui.setFlags(GROUP_1_ID + 2, ALLEGRO_MENU_ITEM_CHECKBOX | ALLEGRO_MENU_ITEM_CHECKED);
-  run_menu_command(GROUP_1_ID + 2);
+  run_command(GROUP_1_ID + 2);
   EXPECT_EQ(groupTypeOf(*levelEditor), 5);
 }
 
 TEST_F(CommandsTest, OpenAnsweredNoChangesNothing) {
   markChanged();
   ui.answerBoxes({0});
-  run_menu_command(FILE_OPEN_ID);
+  run_command(FILE_OPEN_ID);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].title, "Warning");
   EXPECT_EQ(ui.boxes()[0].heading, "The map has changed!");
@@ -195,7 +196,7 @@ TEST_F(CommandsTest, OpenRecentLoadsAndShowsTheName) {
   ASSERT_TRUE(levelEditor->save(path, LEVEL_TYPE_UNSET));
   levelEditor->new_level(20, 20);
   recent_files = {"/elsewhere.qv2", path};
-  run_menu_command(RECENT_FIRST_ID + 1);
+  run_command(RECENT_FIRST_ID + 1);
   EXPECT_EQ(levelEditor->getWidth(), 6);
   EXPECT_EQ(window_title(), "Tilvane - level.qv2");
   EXPECT_EQ(levelEditor->getLastSaveName(), path);
@@ -205,16 +206,29 @@ TEST_F(CommandsTest, OpenRecentLoadsAndShowsTheName) {
 
 TEST_F(CommandsTest, OpenRecentOfAMissingFileRefreshesTheLayers) {
   recent_files = {"/no/such/map.qv2"};
-  run_menu_command(RECENT_FIRST_ID);
+  run_command(RECENT_FIRST_ID);
   ASSERT_FALSE(ui.boxes().empty());
   EXPECT_EQ(ui.boxes().back().title, "Load Error");
   EXPECT_EQ(layerCombo->getSize(), levelEditor->getNumLayers());
   EXPECT_EQ(window_title(), "Tilvane");
 }
 
+// The menu item and Alt+Down are one command: "after the current layer" counts the editor's
+// layers, whatever the layer list holds.
+TEST_F(CommandsTest, InsertLayerAfterCountsTheEditorsLayers) {
+  ASSERT_EQ(levelEditor->getNumLayers(), 4);
+  levelEditor->setLayer(1);
+  levelEditor->toggleLayerVisibility(2);
+  layerCombo->setNumItems(2);  // a list that ends at the current layer
+  run_command(LAYER_AFTER_ID);
+  ASSERT_EQ(levelEditor->getNumLayers(), 5);
+  EXPECT_TRUE(levelEditor->isVisible(2)) << "the new layer comes after layer 1";
+  EXPECT_FALSE(levelEditor->isVisible(3));
+}
+
 TEST_F(CommandsTest, RecentIdPastTheListDoesNothing) {
   recent_files = {"/a.qv2"};
-  run_menu_command(RECENT_FIRST_ID + 3);
+  run_command(RECENT_FIRST_ID + 3);
   EXPECT_TRUE(ui.calls().empty());
 }
 
@@ -252,7 +266,7 @@ class LayerFormatTest : public CommandsTest {
   void openRecent(const std::string& path) {
     recent_files = {path};
     ui.answerBoxes({1});  // Yes, should the map have changed
-    run_menu_command(RECENT_FIRST_ID);
+    run_command(RECENT_FIRST_ID);
   }
 
   struct {
@@ -272,7 +286,7 @@ TEST_F(LayerFormatTest, LayerItemsFollowWhetherTheFormatCanEditLayers) {
   ASSERT_EQ(levelEditor->get_level_type(), LEVEL_TYPE_INDEXED);
   expectLayerItems(false, false);
   ui.clearCalls();
-  for (int id : {LAYER_AFTER_ID, LAYER_BEFORE_ID, LAYER_DELETE_ID}) run_menu_command(id);
+  for (int id : {LAYER_AFTER_ID, LAYER_BEFORE_ID, LAYER_DELETE_ID}) run_command(id);
   EXPECT_EQ(levelEditor->getNumLayers(), 4);
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_FALSE(levelEditor->getChanged());
@@ -280,10 +294,10 @@ TEST_F(LayerFormatTest, LayerItemsFollowWhetherTheFormatCanEditLayers) {
   // Saved in another format: layers can be added again.
   ui.answerDialogs({{dir.file("four.qv2")}});
   ui.answerBoxes({1});  // Proceed with the format change
-  run_menu_command(FILE_SAVE_AS_ID);
+  run_command(FILE_SAVE_AS_ID);
   ASSERT_EQ(levelEditor->get_level_type(), LEVEL_TYPE_TAGGED);
   expectLayerItems(true, true);
-  run_menu_command(LAYER_AFTER_ID);
+  run_command(LAYER_AFTER_ID);
   EXPECT_EQ(levelEditor->getNumLayers(), 5);
 
   openRecent(indexed);
@@ -296,7 +310,7 @@ TEST_F(LayerFormatTest, LayerItemsFollowWhetherTheFormatCanEditLayers) {
   command_line_level_type = LEVEL_TYPE_INDEXED;
   new_map_real(6, 6);
   expectLayerItems(false, false);
-  run_menu_command(LAYER_BEFORE_ID);
+  run_command(LAYER_BEFORE_ID);
   EXPECT_EQ(levelEditor->getNumLayers(), 4);
 }
 

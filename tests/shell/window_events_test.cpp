@@ -72,7 +72,8 @@ struct WindowKeyRow {
   const char* question;  // the box asked before the changed map is replaced; null: none
 };
 
-class WindowKeyTest : public WindowEventsTest, public ::testing::WithParamInterface<WindowKeyRow> {};
+class WindowKeyTest : public WindowEventsTest,
+                      public ::testing::WithParamInterface<WindowKeyRow> {};
 
 // Ctrl+O and Ctrl+N are read from the characters, with the Ctrl bit the event carries.
 TEST_P(WindowKeyTest, OpenAndNewAskFirst) {
