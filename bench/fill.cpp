@@ -42,8 +42,8 @@
 #include "bench/goals.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/settings.h"
 
 namespace {

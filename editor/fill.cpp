@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 
 TLV_Point mkpoint(int x, int y) { return TLV_Point{static_cast<float>(x), static_cast<float>(y)}; }

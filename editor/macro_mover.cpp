@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/tileselector.h"
 
 namespace {
@@ -123,7 +123,7 @@ void T_Leveleditor::mover_step(int x, int y) {
 // ---------------------------------------------------------------------------------------
 // Groups
 
-void T_Leveleditor::group_key(bool alt) {
+void T_Leveleditor::group_selection(bool remove) {
   if (!is_marquee_marked()) return;
   changed = true;
   // An empty bounding box (INT_MAX, INT_MAX, INT_MIN, INT_MIN) names no rectangle.
@@ -139,7 +139,7 @@ void T_Leveleditor::group_key(bool alt) {
   auto same = std::find_if(groups.begin(), groups.end(),
                            [&rect](const Group& g) { return g.sameRectangle(rect); });
 
-  if (alt) {
+  if (remove) {
     if (same != groups.end()) groups.erase(same);
     return;
   }

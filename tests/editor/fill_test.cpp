@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 
 namespace {
@@ -48,7 +49,7 @@ class FillTest : public EditorTest {
     EditorTest::SetUp();
     vela::init(nullptr);
     vela::clearKeyState();
-    vela::setTestClock(100.0);
+    timing::setTestClock(100.0);
     addSheet(64, 64);
     blank.reset(4, 4, 2);
     ed().setSheet(0);
@@ -58,7 +59,7 @@ class FillTest : public EditorTest {
     blank = BlankTable{};
     EditorTest::TearDown();
     vela::shutdown();
-    vela::useRealClock();
+    timing::useRealClock();
   }
 
   void hold(int keyCode) {
