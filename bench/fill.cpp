@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/goals.h"
+#include "bench/measure.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
@@ -47,6 +48,10 @@
 #include "shell/settings.h"
 
 namespace {
+
+using bench_measure::median;
+using bench_measure::timePair;
+using bench_measure::secondsSince;
 
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 constexpr int kWall = 15;
@@ -70,10 +75,6 @@ class SilentUi : public native::Ui {
   void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
   void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
 };
-
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 // True for the corridor cells of a size x size perfect maze: cells at odd (column, row) joined
 // by a randomised depth-first walk (fixed seed) that opens the wall cell between two of them.
@@ -128,12 +129,6 @@ void plainLoop(TileGrid& grid, MapTile from, MapTile to, uint64_t mark, bool tog
     *cell = tileFromBits(toggle ? v ^ mark : (v & kKeptBits) | written | mark);
   }
   benchmark::ClobberMemory();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // One editor with a size x size map whose layer 0 holds tile 1 in the searched cells and the
@@ -261,7 +256,7 @@ struct Scene {
     const auto start = std::chrono::steady_clock::now();
     editor->mouseDown(startX * t + 1, startY * t + 1, 0, 0, 1);
     editor->mouseUp(0, 0, 0, 0, 1);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     editor->empty_undoes();
     return elapsed;
   }
@@ -278,7 +273,7 @@ struct Scene {
     const MapTile to = tile(0, plainRegion.sheet == 1 && plainRegion.number == 0 ? 0 : 1);
     const auto start = std::chrono::steady_clock::now();
     plainLoop(plain, plainRegion, to, tileBits(0, 0, 0, 0, 0, TILE_VISITED), false);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     plainRegion = to;
     return elapsed;
   }
@@ -288,7 +283,7 @@ struct Scene {
     editor->setSheet(nextSheet);
     const auto start = std::chrono::steady_clock::now();
     editor->use_tool(TOOL_FILL, startX, startY, 0, 0, nextSheet, 0, 0, 1, 1);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     region = tile(0, nextSheet);
     nextSheet = 1 - nextSheet;
     return elapsed;
@@ -301,13 +296,13 @@ struct Scene {
   double timePlainWand() {
     const auto start = std::chrono::steady_clock::now();
     plainLoop(plain, plainRegion, plainRegion, tileBits(0, 0, 0, 0, 0, TILE_SELECTED), true);
-    return seconds(start);
+    return secondsSince(start);
   }
 
   double timeSnapshot() {
     const auto start = std::chrono::steady_clock::now();
     editor->push_undo(true);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     editor->empty_undoes();
     return elapsed;
   }
@@ -317,18 +312,6 @@ struct Times {
   std::vector<double> fill, plainFill, wand, plainWand, snapshot, plainSnapshot, search,
       plainSearch;
 };
-
-// Runs `a` and `b` back to back, in the order that `aFirst` says, adding their times.
-template <typename A, typename B>
-void pair(bool aFirst, A a, B b, std::vector<double>& ta, std::vector<double>& tb) {
-  if (aFirst) {
-    ta.push_back(a());
-    tb.push_back(b());
-  } else {
-    tb.push_back(b());
-    ta.push_back(a());
-  }
-}
 
 void BM_FillAndWand(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
@@ -344,14 +327,14 @@ void BM_FillAndWand(benchmark::State& state) {
     for (int i = 0; i < 2; ++i) {
       Scene& s = *scenes[i];
       Times& t = times[i];
-      pair(editorFirst, [&] { return s.timeFill(); }, [&] { return s.timePlainFill(); }, t.fill,
+      timePair(editorFirst, [&] { return s.timeFill(); }, [&] { return s.timePlainFill(); }, t.fill,
            t.plainFill);
-      pair(editorFirst, [&] { return s.timeFillSearch(); }, [&] { return s.timePlainFill(); },
+      timePair(editorFirst, [&] { return s.timeFillSearch(); }, [&] { return s.timePlainFill(); },
            t.search, t.plainSearch);
       // Against the wand's loop, which leaves the tiles alone.
-      pair(editorFirst, [&] { return s.timeSnapshot(); }, [&] { return s.timePlainWand(); },
+      timePair(editorFirst, [&] { return s.timeSnapshot(); }, [&] { return s.timePlainWand(); },
            t.snapshot, t.plainSnapshot);
-      pair(editorFirst, [&] { return s.timeWand(); }, [&] { return s.timePlainWand(); }, t.wand,
+      timePair(editorFirst, [&] { return s.timeWand(); }, [&] { return s.timePlainWand(); }, t.wand,
            t.plainWand);
     }
     ++runs;
