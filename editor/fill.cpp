@@ -387,15 +387,6 @@ void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open&& open, Take&
   }
 }
 
-// Clears the fill's marks of cells first ... last - 1 of row y.
-void clearVisitedMarks(const GridWalk& grid, int y, int first, int last) {
-  MapTile* cell = grid.cell(first, y);
-  for (int x = first; x < last; ++x, cell += grid.layers) {
-    const uint64_t v = bitsOf(*cell);
-    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
-  }
-}
-
 // The work stack of the searches that start_fill and wand_press run themselves.
 using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
@@ -425,51 +416,110 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
   return wrote;
 }
 
-// The same search row by row, for a fill whose start cell holds the reference tile. The old
-// marks are cleared as the search comes to them: each row keeps the stretch of cells cleared so
-// far, and a cell outside it widens the stretch to reach it, so the search reads the map once
-// where it goes. The rest of every row is cleared at the end. True when it wrote a tile.
-bool fillByRows(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
-                int x, int y) {
-  struct Cleared {
-    int from = 0, to = 0;  // cells from ... to - 1; none while from == to
-  };
-  std::vector<Cleared> cleared(grid.height);
-  constexpr uint64_t visited = markBits(TILE_VISITED);
-  auto open = [&](const MapTile* cell, int px, int py) {
-    Cleared& c = cleared[py];
-    if (px < c.from || px >= c.to) {
-      if (c.from == c.to) c.from = c.to = px;
-      if (px < c.from) {
-        clearVisitedMarks(grid, py, px, c.from);
-        c.from = px;
-      } else {
-        clearVisitedMarks(grid, py, c.to, px + 1);
-        c.to = px + 1;
+// The connected runs of a map: every row's runs of cells that a test accepts, in row order, and
+// the runs joined into regions where a run shares a column with one in the row above. The map
+// is read once, in its own order, so the cost does not depend on the region's shape.
+class ConnectedRuns {
+ public:
+  // Reads the map; open(cell) is called once for every cell, in the map's order, with the
+  // cell's first record, and may change the cell's marks.
+  template <typename Open>
+  ConnectedRuns(const GridWalk& grid, Open&& open) {
+    rowStart_.reserve(static_cast<size_t>(grid.height) + 1);
+    rowStart_.push_back(0);
+    for (int y = 0; y < grid.height; ++y) {
+      MapTile* const row = grid.row(y);
+      const uint32_t above = y > 0 ? rowStart_[y - 1] : 0;
+      const uint32_t aboveEnd = rowStart_[y];
+      uint32_t touching = above;  // the first run above that can touch the next run
+      int first = -1;  // of the run under way
+      MapTile* cell = row;
+      for (int x = 0; x <= grid.width; ++x, cell += grid.layers) {
+        if (x < grid.width && open(cell)) {
+          if (first < 0) first = x;
+          continue;
+        }
+        if (first < 0) continue;
+        const int last = x - 1;
+        const uint32_t id = static_cast<uint32_t>(runs_.size());
+        runs_.push_back(Run{first, last});
+        parent_.push_back(id);
+        while (touching < aboveEnd && runs_[touching].last < first) ++touching;
+        for (uint32_t k = touching; k < aboveEnd && runs_[k].first <= last; ++k) unite(id, k);
+        first = -1;
       }
+      rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
     }
-    return (bitsOf(cell[0]) & visited) == 0 && same(cell);
+  }
+
+  // The region of cell (x, y), or -1 when no run holds it.
+  int64_t regionOf(int x, int y) {
+    for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r)
+      if (runs_[r].first <= x && x <= runs_[r].last) return root(r);
+    return -1;
+  }
+
+  // Calls take(first, last, y) for every run of `region`, row by row, left to right.
+  template <typename Take>
+  void forEachRun(int64_t region, Take&& take) {
+    const int height = static_cast<int>(rowStart_.size()) - 1;
+    for (int y = 0; y < height; ++y)
+      for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r)
+        if (root(r) == region) take(runs_[r].first, runs_[r].last, y);
+  }
+
+ private:
+  struct Run {
+    int first, last;
   };
-  std::vector<Span> stack = {Span{x, x, y, 0}};
+
+  uint32_t root(uint32_t r) {
+    while (parent_[r] != r) {
+      parent_[r] = parent_[parent_[r]];
+      r = parent_[r];
+    }
+    return r;
+  }
+  // The region of the lower id stands for both.
+  void unite(uint32_t a, uint32_t b) {
+    a = root(a);
+    b = root(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+  std::vector<Run> runs_;
+  std::vector<uint32_t> parent_;
+  std::vector<uint32_t> rowStart_;  // the first run of each row, and the end of the last
+};
+
+// The same search for a fill whose start cell holds the reference tile, by connected runs: the
+// map is read once, clearing the old marks and finding the runs of like cells; then the runs of
+// the start cell's region are filled and marked. True when it wrote a tile.
+bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
+                int x, int y) {
+  constexpr uint64_t visited = markBits(TILE_VISITED);
+  ConnectedRuns runs(grid, [&](MapTile* cell) {
+    const uint64_t v = bitsOf(cell[0]);
+    if (v & visited) cell[0] = tileFromBits(v & ~visited);
+    return same(cell);
+  });
+  const int64_t region = runs.regionOf(x, y);
   bool wrote = false;
   if (pattern.prepared()) {
     FillTiles::Writer take(pattern, layer, visited);
-    scanRuns(grid, stack, open, take);
+    runs.forEachRun(region, [&](int first, int last, int py) {
+      MapTile* cell = grid.cell(first, py);
+      for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
+    });
     wrote = take.wrote();
   } else {
-    scanRuns(grid, stack, open, [&](MapTile* cell, int px, int py) {
-      wrote |= pattern.write(cell[layer], px, py);
-      cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+    runs.forEachRun(region, [&](int first, int last, int py) {
+      MapTile* cell = grid.cell(first, py);
+      for (int px = first; px <= last; ++px, cell += grid.layers) {
+        wrote |= pattern.write(cell[layer], px, py);
+        cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+      }
     });
-  }
-  for (int row = 0; row < grid.height; ++row) {
-    const Cleared& c = cleared[row];
-    if (c.from == c.to) {
-      clearVisitedMarks(grid, row, 0, grid.width);
-      continue;
-    }
-    clearVisitedMarks(grid, row, 0, c.from);
-    clearVisitedMarks(grid, row, c.to, grid.width);
   }
   return wrote;
 }
@@ -501,7 +551,7 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   // Row by row wherever the start cell holds the reference tile, but for a right-button fill
   // that paints the layer its region was found on: that one keeps the described order.
   const bool byRows = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
-  const bool wrote = byRows ? fillByRows(grid, layer, same, pattern, x, y)
+  const bool wrote = byRows ? fillByRuns(grid, layer, same, pattern, x, y)
                             : fillDepthFirst(grid, layer, same, pattern, x, y);
   if (wrote) changed = true;
 }
