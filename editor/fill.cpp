@@ -1,6 +1,6 @@
 // Flood fill and magic wand: searches for the cells that hold the same tile as the pressed
-// cell, either the connected region (on an explicit work stack, with the marks kept in the
-// cells' layer-0 flags) or every such cell of the map.
+// cell, either the connected region (with the marks kept in the cells' layer-0 flags) or every
+// such cell of the map.
 //
 // "Same tile" compares number and sheet on the cell's compared layer: the given layer, or in
 // the right-button mode the topmost visible layer that holds a tile in that cell.
@@ -8,8 +8,11 @@
 // The order in which a contiguous search reaches the cells: a cell is written or selected only
 // when it is reached, and only cells not reached yet are compared, so the region, the tiles
 // written and the marks are those of the connected cells of the map as it was, in any order.
-// The wand and the left-button fill therefore search row by row (scanline), which reads the
-// map in long runs. The right-button fill keeps the depth-first order of its single steps.
+// The wand and the left-button fill therefore find the region by connected runs: the map is
+// read once in its own order, each row's runs of like cells joined to those of the row above
+// that they touch, and the region's runs are then written or selected. Their cost follows the
+// map's size, not the region's shape. The right-button fill that paints the layer its region
+// was found on keeps the described depth-first order, one step at a time on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -327,66 +330,6 @@ void wandStep(const GridWalk& grid, const CellTest& same, uint8_t walk, int px, 
   if (same(at)) handle(px, py);
 }
 
-// A run of the scanline search: the cells x1 ... x2 of row y, reached from row y - dy, whose
-// cells x1 ... x2 have all been taken (dy 0: a seed, with nothing known of either side).
-struct Span {
-  int x1, x2, y, dy;
-};
-
-// The scanline search: takes every cell that `open` accepts and that is connected through such
-// cells to a span on the stack. A popped span is searched for runs of open cells, a run that
-// starts at the span's first cell widened to the left and every run to the right as far as it
-// goes; each run's cells are taken as they are found, then the run is searched from on the far
-// side, and on the near side where it reaches beyond the span (the rest of the near side was
-// taken already).
-//
-// open(cell, x, y): cell (x, y), given by its first record, is to be taken. take(cell, x, y):
-// takes it; afterwards open() refuses it. Every cell is looked at through open() first.
-template <typename Open, typename Take>
-void scanRuns(const GridWalk& grid, std::vector<Span>& stack, Open&& open, Take&& take) {
-  const ptrdiff_t step = grid.layers;
-  auto push = [&](int x1, int x2, int y, int dy) {
-    if (y >= 0 && y < grid.height) stack.push_back(Span{x1, x2, y, dy});
-  };
-  while (!stack.empty()) {
-    const Span s = stack.back();
-    stack.pop_back();
-    MapTile* const row = grid.row(s.y);
-    int x = s.x1;
-    while (x <= s.x2) {
-      MapTile* const found = row + x * step;
-      if (!open(found, x, s.y)) {
-        ++x;
-        continue;
-      }
-      take(found, x, s.y);
-      int first = x;
-      // A later run of the span begins after a cell that is not open.
-      if (x == s.x1) {
-        for (MapTile* cell = found; first > 0 && open(cell - step, first - 1, s.y); --first) {
-          cell -= step;
-          take(cell, first - 1, s.y);
-        }
-      }
-      int last = x;
-      for (MapTile* cell = found; last + 1 < grid.width && open(cell + step, last + 1, s.y);
-           ++last) {
-        cell += step;
-        take(cell, last + 1, s.y);
-      }
-      if (s.dy == 0) {
-        push(first, last, s.y - 1, -1);
-        push(first, last, s.y + 1, 1);
-      } else {
-        push(first, last, s.y + s.dy, s.dy);
-        if (first < s.x1) push(first, s.x1 - 1, s.y - s.dy, -s.dy);
-        if (last > s.x2) push(s.x2 + 1, last, s.y - s.dy, -s.dy);
-      }
-      x = last + 2;
-    }
-  }
-}
-
 // The work stack of the searches that start_fill and wand_press run themselves.
 using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
@@ -459,13 +402,18 @@ class ConnectedRuns {
     return -1;
   }
 
-  // Calls take(first, last, y) for every run of `region`, row by row, left to right.
+  // Calls take(first, last, y) for every run of the regions in `regions`, row by row, left to
+  // right.
   template <typename Take>
-  void forEachRun(int64_t region, Take&& take) {
+  void forEachRun(const std::vector<int64_t>& regions, Take&& take) {
     const int height = static_cast<int>(rowStart_.size()) - 1;
-    for (int y = 0; y < height; ++y)
-      for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r)
-        if (root(r) == region) take(runs_[r].first, runs_[r].last, y);
+    for (int y = 0; y < height; ++y) {
+      for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r) {
+        const int64_t region = root(r);
+        if (std::find(regions.begin(), regions.end(), region) != regions.end())
+          take(runs_[r].first, runs_[r].last, y);
+      }
+    }
   }
 
  private:
@@ -503,7 +451,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     if (v & visited) cell[0] = tileFromBits(v & ~visited);
     return same(cell);
   });
-  const int64_t region = runs.regionOf(x, y);
+  const std::vector<int64_t> region = {runs.regionOf(x, y)};
   bool wrote = false;
   if (pattern.prepared()) {
     FillTiles::Writer take(pattern, layer, visited);
@@ -630,37 +578,40 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   const uint64_t walk = subtract ? mark : 0;
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell, int, int) {
-    return (bitsOf(cell[0]) & mark) == walk && same(cell);
-  };
+  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
   bool took = false;
-  auto take = [&](MapTile* cell, int x, int y) {
-    cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
-    selectedInColumn[x] += change;
-    selectedInRow[y] += change;
-    selectedCount += change;
+  auto take = [&](int first, int last, int y) {
+    MapTile* cell = grid.cell(first, y);
+    for (int x = first; x <= last; ++x, cell += grid.layers) {
+      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+      selectedInColumn[x] += change;
+    }
+    selectedInRow[y] += change * (last - first + 1);
+    selectedCount += change * (last - first + 1);
     if (!subtract) {
-      marquee.left = std::min(marquee.left, x);
-      marquee.right = std::max(marquee.right, x);
+      marquee.left = std::min(marquee.left, first);
+      marquee.right = std::max(marquee.right, last);
       marquee.top = std::min(marquee.top, y);
       marquee.bottom = std::max(marquee.bottom, y);
     }
     took = true;
   };
 
-  std::vector<Span> stack;
   MapTile* const start = grid.cell(cx, cy);
-  if (open(start, cx, cy)) {
-    stack.push_back(Span{cx, cx, cy, 0});
+  // The pressed cell is handled even when its mark predates the press; the search then goes on
+  // from its neighbours.
+  const bool startOpen = open(start);
+  if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
+  ConnectedRuns runs(grid, open);
+  std::vector<int64_t> regions;
+  if (startOpen) {
+    regions.push_back(runs.regionOf(cx, cy));
   } else {
-    // The pressed cell is handled even when its mark predates the press; the search goes on
-    // from its neighbours.
-    if (same(start)) add_sub_magic({cx, cy}, subtract);
     grid.neighbours(start, cx, cy, [&](const MapTile* n, int nx, int ny) {
-      if (open(n, nx, ny)) stack.push_back(Span{nx, nx, ny, 0});
+      if (open(n)) regions.push_back(runs.regionOf(nx, ny));
     });
   }
-  scanRuns(grid, stack, open, take);
+  if (!regions.empty()) runs.forEachRun(regions, take);
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();
