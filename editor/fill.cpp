@@ -402,16 +402,18 @@ class ConnectedRuns {
     return -1;
   }
 
-  // Calls take(first, last, y) for every run of the regions in `regions`, row by row, left to
-  // right.
-  template <typename Take>
-  void forEachRun(const std::vector<int64_t>& regions, Take&& take) {
+  // Calls take(first, last, y) for every run of the regions in `regions` and other(first,
+  // last, y) for every other run, row by row, left to right.
+  template <typename Take, typename Other>
+  void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
     const int height = static_cast<int>(rowStart_.size()) - 1;
     for (int y = 0; y < height; ++y) {
       for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r) {
         const int64_t region = root(r);
         if (std::find(regions.begin(), regions.end(), region) != regions.end())
           take(runs_[r].first, runs_[r].last, y);
+        else
+          other(runs_[r].first, runs_[r].last, y);
       }
     }
   }
@@ -440,34 +442,52 @@ class ConnectedRuns {
   std::vector<uint32_t> rowStart_;  // the first run of each row, and the end of the last
 };
 
+// Clears the fill's marks of cells first ... last of row y.
+void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
+  MapTile* cell = grid.cell(first, y);
+  for (int x = first; x <= last; ++x, cell += grid.layers) {
+    const uint64_t v = bitsOf(*cell);
+    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+  }
+}
+
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
-// map is read once, clearing the old marks and finding the runs of like cells; then the runs of
-// the start cell's region are filled and marked. True when it wrote a tile.
+// map is read once, finding the runs of like cells and clearing the old marks of the others;
+// then the runs of the start cell's region are filled and marked, and the old marks of the
+// other runs cleared. True when it wrote a tile.
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
   ConnectedRuns runs(grid, [&](MapTile* cell) {
+    if (same(cell)) return true;
     const uint64_t v = bitsOf(cell[0]);
     if (v & visited) cell[0] = tileFromBits(v & ~visited);
-    return same(cell);
+    return false;
   });
   const std::vector<int64_t> region = {runs.regionOf(x, y)};
+  auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
   bool wrote = false;
   if (pattern.prepared()) {
     FillTiles::Writer take(pattern, layer, visited);
-    runs.forEachRun(region, [&](int first, int last, int py) {
-      MapTile* cell = grid.cell(first, py);
-      for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
-    });
+    runs.forEachRun(
+        region,
+        [&](int first, int last, int py) {
+          MapTile* cell = grid.cell(first, py);
+          for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
+        },
+        clearRun);
     wrote = take.wrote();
   } else {
-    runs.forEachRun(region, [&](int first, int last, int py) {
-      MapTile* cell = grid.cell(first, py);
-      for (int px = first; px <= last; ++px, cell += grid.layers) {
-        wrote |= pattern.write(cell[layer], px, py);
-        cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
-      }
-    });
+    runs.forEachRun(
+        region,
+        [&](int first, int last, int py) {
+          MapTile* cell = grid.cell(first, py);
+          for (int px = first; px <= last; ++px, cell += grid.layers) {
+            wrote |= pattern.write(cell[layer], px, py);
+            cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+          }
+        },
+        clearRun);
   }
   return wrote;
 }
@@ -611,7 +631,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       if (open(n)) regions.push_back(runs.regionOf(nx, ny));
     });
   }
-  if (!regions.empty()) runs.forEachRun(regions, take);
+  if (!regions.empty()) runs.forEachRun(regions, take, [](int, int, int) {});
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();
