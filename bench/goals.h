@@ -1,8 +1,8 @@
 #pragma once
-// Goals beside ratios. A benchmark that measures a ratio against its lower bound reports it
-// with reportGoal: the counters <name>_ratio and <name>_goal, a label that says for each ratio
-// whether its goal is met or MISSED, and an entry in the summary that the bench entry prints
-// after the last benchmark (the entry of a benchmark run more than once is its last run's).
+// Goals beside ratios. A benchmark reports each ratio against its lower bound with
+// reportGoal: the counters <name>_ratio and <name>_goal, the run's label naming every ratio it
+// reported with "met" or "MISSED", and a line in the summary that the bench entry prints after
+// the last benchmark.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,34 +11,27 @@
 
 namespace bench_goals {
 
-struct Goal {
-  double ratio;
-  double goal;  // the ratio may be at most this
-};
-
-// By name, in name order.
-inline std::map<std::string, Goal>& all() {
-  static std::map<std::string, Goal> goals;
-  return goals;
-}
-
-inline bool met(const Goal& g) { return g.ratio <= g.goal; }
-
-inline std::string describe(const std::string& name, const Goal& g) {
+// "<name> <ratio>x (goal at most <goal>x: met)", or MISSED.
+inline std::string describe(const std::string& name, double ratio, double goal) {
   char text[160];
-  std::snprintf(text, sizeof text, "%s %.2fx (goal at most %gx: %s)", name.c_str(), g.ratio,
-                g.goal, met(g) ? "met" : "MISSED");
+  std::snprintf(text, sizeof text, "%s %.2fx (goal at most %gx: %s)", name.c_str(), ratio, goal,
+                ratio <= goal ? "met" : "MISSED");
   return text;
 }
 
-// Prints every goal reported, one line each, then how many were missed.
+// Every goal reported, by name: its text and whether it was missed.
+inline std::map<std::string, std::pair<std::string, bool>>& all() {
+  static std::map<std::string, std::pair<std::string, bool>> goals;
+  return goals;
+}
+
 inline void printSummary(std::FILE* out) {
   if (all().empty()) return;
   int missed = 0;
   std::fprintf(out, "\nGoals (ratio to the lower bound measured in the same run):\n");
-  for (const auto& [name, g] : all()) {
-    std::fprintf(out, "  %s\n", describe(name, g).c_str());
-    missed += met(g) ? 0 : 1;
+  for (const auto& [name, goal] : all()) {
+    std::fprintf(out, "  %s\n", goal.first.c_str());
+    missed += goal.second ? 1 : 0;
   }
   if (missed == 0)
     std::fprintf(out, "All %zu goals met.\n", all().size());
@@ -48,26 +41,15 @@ inline void printSummary(std::FILE* out) {
 
 }  // namespace bench_goals
 
-// Reports `ratio` against `goal` for this benchmark run (see above); the label lists every
-// ratio the run reported.
 inline void reportGoal(benchmark::State& state, const std::string& name, double ratio,
                        double goal) {
-  const bench_goals::Goal g{ratio, goal};
-  bench_goals::all()[name] = g;
+  const std::string text = bench_goals::describe(name, ratio, goal);
+  bench_goals::all()[name] = {text, ratio > goal};
   state.counters[name + "_ratio"] = ratio;
   state.counters[name + "_goal"] = goal;
-  // The label names every ratio of this run that has a goal.
+  // One label a run: the texts of all its goals so far.
   std::string label;
-  for (const auto& [counter, value] : state.counters) {
-    const std::string suffix = "_ratio";
-    if (counter.size() <= suffix.size() ||
-        counter.compare(counter.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    const std::string base = counter.substr(0, counter.size() - suffix.size());
-    const auto goalCounter = state.counters.find(base + "_goal");
-    if (goalCounter == state.counters.end()) continue;
-    if (!label.empty()) label += "; ";
-    label += bench_goals::describe(base, bench_goals::Goal{value.value, goalCounter->second.value});
-  }
+  for (const auto& [other, entry] : bench_goals::all())
+    if (state.counters.count(other + "_ratio")) label += (label.empty() ? "" : "; ") + entry.first;
   state.SetLabel(label);
 }
