@@ -39,6 +39,7 @@
 #include "editor/formats/map_file.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
+#include "shell/embedded_png.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
 #include "shell/png_encoder.h"
@@ -129,14 +130,6 @@ bool hasExtension(const std::string& path, const char* extension) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == extension;
-}
-
-ALLEGRO_BITMAP* loadEmbeddedPng(const unsigned char* data, unsigned int length) {
-  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
-  if (!file) return nullptr;
-  ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(file, ".png");
-  al_fclose(file);
-  return bitmap;
 }
 
 // --- PNG ------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
