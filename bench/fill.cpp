@@ -56,25 +56,6 @@ using bench_measure::secondsSince;
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 constexpr int kWall = 15;
 
-// Answers every box with its first button and every dialog with a cancel.
-class SilentUi : public native::Ui {
- public:
-  int messageBox(ALLEGRO_DISPLAY*, const std::string&, const std::string&, const std::string&,
-                 const char*, int) override {
-    return 1;
-  }
-  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
-                                      const std::string&, int) override {
-    return {};
-  }
-  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return 0; }
-  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
-  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
-  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
-  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
-  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
-  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
-};
 
 // True for the corridor cells of a size x size perfect maze: cells at odd (column, row) joined
 // by a randomised depth-first walk (fixed seed) that opens the wall cell between two of them.
@@ -135,7 +116,7 @@ void plainLoop(TileGrid& grid, MapTile from, MapTile to, uint64_t mark, bool tog
 // wall tile elsewhere, the plain loop's map made the same way, and the settings the editor
 // changes, given back when it goes.
 struct Scene {
-  SilentUi ui;
+  native::SilentUi ui{1};  // every box answered with its first button
   std::unique_ptr<T_Leveleditor> editor;
   TileGrid plain;  // the plain loop's map
   std::filesystem::path folder;
