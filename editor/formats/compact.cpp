@@ -183,6 +183,20 @@ bool encode(const MapTile& rec, int layer, int tpr, int& x, int& y, const char*&
   return true;
 }
 
+// The refusal of the first record of `count` cells from `block` that the format cannot store,
+// layer by layer from layer 0, or null.
+const char* firstRefusal(const MapTile* block, size_t count, int layers, int tpr) {
+  for (int k = 0; k < layers; k++) {
+    for (size_t i = 0; i < count; i++) {
+      int x = 255;
+      int y = 0;
+      const char* refusal = nullptr;
+      if (!encode(block[i * layers + k], k, tpr, x, y, refusal)) return refusal;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
@@ -200,10 +214,10 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
     return false;
   }
 
-  // One pass over the records, a block of cells at a time, layer by layer. A record whose x
-  // and y give its number back and fit the format is written without a branch; any other (a
-  // position to work out from the number, or one the format cannot store) is looked at on its
-  // own.
+  // One pass over the records, a block of cells at a time, layer by layer from the top, so
+  // that layer 0, written last, has every layer's solid flag. A record whose x and y give its
+  // number back and fit the format is written without a branch; any other (a position to work
+  // out from the number, or one the format cannot store) is looked at on its own.
   const int tpr = context.tilesPerRow;
   const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
   const size_t cells = static_cast<size_t>(width) * height;
@@ -219,22 +233,19 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
   header[4] = static_cast<uint8_t>(layers);
   uint8_t* const section = header + 5;
   // The solid flag of a cell is that of any of its layers, stored in layer 0's row byte.
-  uint32_t solidBit[kBlockCells];
+  uint32_t anySolid[kBlockCells];
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     const MapTile* const block = records + first * layers;
-    for (size_t i = 0; i < count; i++) {
-      uint32_t solid = 0;
-      for (int k = 0; k < layers; k++) solid |= block[i * layers + k].solid;
-      solidBit[i] = solid << 15;
-    }
-    for (int k = 0; k < layers; k++) {
+    std::fill(anySolid, anySolid + count, 0);
+    for (int k = layers - 1; k >= 0; k--) {
       uint8_t* p = section + k * layerLength + 2 * first;
       const MapTile* rec = block + k;
       const uint32_t rowLimit = k == 0 ? 127 : 255;
       for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
         const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
         const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+        anySolid[i] |= solid;
         // An empty record is x 255, y 0.
         uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
         const uint32_t other =
@@ -247,12 +258,14 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
           int storedY = 0;
           const char* refusal = nullptr;
           if (!encode(*rec, k, tpr, storedX, storedY, refusal)) {
-            message = refusal;
+            // The refusal of the first such record layer by layer from layer 0: the blocks
+            // before this one hold none.
+            message = firstRefusal(block, count, layers, tpr);
             return false;
           }
           bytes = static_cast<uint32_t>(storedX) | static_cast<uint32_t>(storedY) << 8;
         }
-        if (k == 0) bytes |= solidBit[i];
+        if (k == 0) bytes |= (anySolid[i] != 0) << 15;
         p[0] = static_cast<uint8_t>(bytes);
         p[1] = static_cast<uint8_t>(bytes >> 8);
       }
