@@ -12,7 +12,7 @@
 // read once in its own order, each row's runs of like cells joined to those of the row above
 // that they touch, and the region's runs are then written or selected. Their cost follows the
 // map's size, not the region's shape. The right-button fill that paints the layer its region
-// was found on keeps the described depth-first order, one step at a time on a work stack.
+// was found on keeps the depth-first order of fill()'s single steps, on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -333,7 +333,7 @@ void wandStep(const GridWalk& grid, const CellTest& same, uint8_t walk, int px, 
 // The work stack of the searches that start_fill and wand_press run themselves.
 using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
-// The fill's search in the described order: the marks cleared, then depth first from (x, y)
+// The fill's search in fill()'s order: the marks cleared, then depth first from (x, y)
 // one step at a time. True when it wrote a tile.
 bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                     int x, int y) {
@@ -517,7 +517,7 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
   // Row by row wherever the start cell holds the reference tile, but for a right-button fill
-  // that paints the layer its region was found on: that one keeps the described order.
+  // that paints the layer its region was found on: that one keeps the depth-first order.
   const bool byRows = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
   const bool wrote = byRows ? fillByRuns(grid, layer, same, pattern, x, y)
                             : fillDepthFirst(grid, layer, same, pattern, x, y);

@@ -1,6 +1,6 @@
 // The flood fill (through use_tool, as the pointer and macro code reach it) and the magic
-// wand (through the wand press): the described cases, then both on random maps against the
-// described search.
+// wand (through the wand press): the edge cases, then both on random maps against a
+// step-by-step depth-first search.
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
@@ -281,10 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WandRow>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------------------------------
-// Against the described search
+// Against a step-by-step depth-first search
 //
-// The contiguous fill and wand on random maps, against a reference that runs the described
-// search step by step: a work stack of cells, depth first, each popped cell stepped on again
+// The contiguous fill and wand on random maps, against a reference that runs the search
+// step by step: a work stack of cells, depth first, each popped cell stepped on again
 // however often it was pushed, the neighbours in the order left, right, below, above. The
 // editor is free to reach the cells in another order where that cannot change the result; this
 // test holds it to the same records, marks, selection counters and bounding box, change flag,
@@ -343,7 +343,7 @@ struct Pattern {
   int x, y, w, h;
 };
 
-// use_tool with the fill tool (or the right-button fill), as described.
+// use_tool with the fill tool (or the right-button fill), one step at a time.
 void referenceFill(T_Leveleditor& e, bool testVisible, bool clear, int x, int y, int sheet,
                    Pattern pattern) {
   TileGrid& g = Access::tiles(e);
@@ -387,8 +387,8 @@ void referenceFill(T_Leveleditor& e, bool testVisible, bool clear, int x, int y,
   }
 }
 
-// A wand press with the left or right button on a map without a floating block, as described;
-// Shift adds to and Alt subtracts from an existing selection.
+// A wand press with the left or right button on a map without a floating block, one step at a
+// time; Shift adds to and Alt subtracts from an existing selection.
 void referenceWand(T_Leveleditor& e, bool testVisible, bool shift, bool alt, int x, int y) {
   T_Leveleditor::Marquee& m = Access::marquee(e);
   const bool adding = m.marked && shift;
