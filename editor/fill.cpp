@@ -516,10 +516,10 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
-  // Row by row wherever the start cell holds the reference tile, but for a right-button fill
-  // that paints the layer its region was found on: that one keeps the depth-first order.
-  const bool byRows = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
-  const bool wrote = byRows ? fillByRuns(grid, layer, same, pattern, x, y)
+  // By connected runs wherever the start cell holds the reference tile, but for a right-button
+  // fill that paints the layer its region was found on: that one keeps the depth-first order.
+  const bool byRuns = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
+  const bool wrote = byRuns ? fillByRuns(grid, layer, same, pattern, x, y)
                             : fillDepthFirst(grid, layer, same, pattern, x, y);
   if (wrote) changed = true;
 }
