@@ -10,6 +10,7 @@
 // row; on the other layers y is the row. The sheet is not stored: every tile is on sheet 0.
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -238,10 +239,11 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
     const size_t count = std::min(kBlockCells, cells - first);
     const MapTile* const block = records + first * layers;
     std::fill(anySolid, anySolid + count, 0);
-    for (int k = layers - 1; k >= 0; k--) {
+    // One layer of the block; layer 0's limits and solid bit known to the compiler.
+    auto writeLayer = [&](int k, auto layer0) {
       uint8_t* p = section + k * layerLength + 2 * first;
       const MapTile* rec = block + k;
-      const uint32_t rowLimit = k == 0 ? 127 : 255;
+      constexpr uint32_t rowLimit = layer0() ? 127 : 255;
       for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
         const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
         const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
@@ -265,11 +267,15 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
           }
           bytes = static_cast<uint32_t>(storedX) | static_cast<uint32_t>(storedY) << 8;
         }
-        if (k == 0) bytes |= (anySolid[i] != 0) << 15;
+        if constexpr (layer0()) bytes |= (anySolid[i] != 0) << 15;
         p[0] = static_cast<uint8_t>(bytes);
         p[1] = static_cast<uint8_t>(bytes >> 8);
       }
-    }
+      return true;
+    };
+    for (int k = layers - 1; k > 0; k--)
+      if (!writeLayer(k, std::false_type{})) return false;
+    if (!writeLayer(0, std::true_type{})) return false;
   }
   return true;
 }
