@@ -184,6 +184,19 @@ bool encode(const MapTile& rec, int layer, int tpr, int& x, int& y, const char*&
   return true;
 }
 
+// The two bytes of a record that is not written the common way (its position to work out
+// from its number), the solid bit aside, or false when the format cannot store it. Kept out of
+// the writer's loop, which seldom needs it.
+[[gnu::cold, gnu::noinline]] bool oddBytes(const MapTile& rec, int layer, int tpr,
+                                           uint32_t& bytes) {
+  int x = 255;
+  int y = 0;
+  const char* refusal = nullptr;
+  if (!encode(rec, layer, tpr, x, y, refusal)) return false;
+  bytes = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 8;
+  return true;
+}
+
 // The refusal of the first record of `count` cells from `block` that the format cannot store,
 // layer by layer from layer 0, or null.
 const char* firstRefusal(const MapTile* block, size_t count, int layers, int tpr) {
@@ -255,17 +268,13 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
                      static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit) |
                      noSheets)) |
             static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        if (other) {
-          int storedX = 255;
-          int storedY = 0;
-          const char* refusal = nullptr;
-          if (!encode(*rec, k, tpr, storedX, storedY, refusal)) {
+        if (other) [[unlikely]] {
+          if (!oddBytes(*rec, k, tpr, bytes)) {
             // The refusal of the first such record layer by layer from layer 0: the blocks
             // before this one hold none.
             message = firstRefusal(block, count, layers, tpr);
             return false;
           }
-          bytes = static_cast<uint32_t>(storedX) | static_cast<uint32_t>(storedY) << 8;
         }
         if constexpr (layer0()) bytes |= (anySolid[i] != 0) << 15;
         p[0] = static_cast<uint8_t>(bytes);

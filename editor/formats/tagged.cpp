@@ -321,6 +321,18 @@ const char* tileEntry(const MapTile& t, int tpr, int& x, int& y) {
   return refusal;
 }
 
+// The four bytes of the entry of a record that holds a tile but is not written the common way
+// (its position to work out from its number), or false when the format cannot store it. Kept
+// out of the writer's loop, which seldom needs it.
+[[gnu::cold, gnu::noinline]] bool oddEntry(const MapTile& t, int tpr, uint32_t& entry) {
+  int x = 0;
+  int y = 0;
+  if (tileEntry(t, tpr, x, y)) return false;
+  entry = 1u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y) << 16 |
+          static_cast<uint32_t>(static_cast<uint8_t>(t.sheet)) << 24;
+  return true;
+}
+
 // The refusal of the first record, in the grid's order, of `count` cells from `cell` that the
 // format cannot store, or null.
 const char* firstRefusal(const MapTile* cell, size_t count, int layers, int tpr) {
@@ -394,18 +406,14 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
             (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
                      static_cast<uint32_t>(sheet > 255) | noSheets)) |
             static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        if (other) {
-          int storedX = 0;
-          int storedY = 0;
-          if (tileEntry(*rec, tpr, storedX, storedY)) {
+        if (other) [[unlikely]] {
+          if (!oddEntry(*rec, tpr, entry)) {
             // The refusal of the first such record in the grid's order, all layers of a cell
             // before the next cell: the blocks before this one hold none.
             message = firstRefusal(records + first * layers, count, layers, tpr);
             return false;
           }
           tile = ~0u;
-          entry = 1u | static_cast<uint32_t>(storedX) << 8 | static_cast<uint32_t>(storedY) << 16 |
-                  static_cast<uint32_t>(static_cast<uint8_t>(rec->sheet)) << 24;
         }
         storeLE32(p, static_cast<int32_t>(entry));
         p += 1 + (tile & 3);
