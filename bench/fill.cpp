@@ -20,7 +20,7 @@
 //   snapshot_<layout>_<size>   the press's undo snapshot alone / plain loop (no goal)
 //   fill_search_<layout>_<size>   the fill without the snapshot (use_tool) / plain loop
 //   fill_, wand_, plain_<layout>_<size>_ns_per_cell   time per cell of the region
-// The undo snapshot is the one of this branch's history code (a copy of the whole map).
+// The undo snapshot is the history code as main has it: a copy of the whole map and selection.
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -34,7 +34,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,8 +122,7 @@ struct Scene {
   int size;
   int startX, startY;
   int cells = 0;                       // cells of the searched region
-  MapTile region = tile(1, 0);         // the tile the region holds now, in the editor's map
-  MapTile plainRegion = tile(1, 0);    // the same in the plain loop's map
+  MapTile plainRegion = tile(1, 0);    // the tile the region holds now in the plain loop's map
   int nextSheet = 1;                   // the sheet whose tile 0 the next fill writes
 
   int savedTileSize = General::tileSize;
@@ -246,7 +244,6 @@ struct Scene {
     editor->keyDown(ALLEGRO_KEY_F);
     editor->setSheet(nextSheet);
     const double elapsed = timePress();
-    region = tile(0, nextSheet);
     nextSheet = 1 - nextSheet;
     return elapsed;
   }
@@ -265,7 +262,6 @@ struct Scene {
     const auto start = std::chrono::steady_clock::now();
     editor->use_tool(TOOL_FILL, startX, startY, 0, 0, nextSheet, 0, 0, 1, 1);
     const double elapsed = secondsSince(start);
-    region = tile(0, nextSheet);
     nextSheet = 1 - nextSheet;
     return elapsed;
   }
