@@ -492,9 +492,11 @@ TEST_F(HistoryBudgetTest, UndoStepsGoBeforeRedoSteps) {
   EXPECT_EQ(painted(), 1);
   EXPECT_EQ(grid().at(0, 0, 0).number, 1);
   expectItems("undo steps gone first");
-  ed().push_redo();
-  ed().push_redo();
-  ed().push_redo();
+  // Steps of one and the same map share its records; each of these holds a map of its own.
+  for (int i = 0; i < 3; i++) {
+    grid().at(7, 4, 1).number = i;
+    ed().push_redo();
+  }
   EXPECT_EQ(ed().undoCount(), 0u);
   EXPECT_EQ(ed().redoCount(), 3u);
   expectItems("then the oldest redo steps");
