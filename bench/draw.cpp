@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/settings.h"
 
 namespace {

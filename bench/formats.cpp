@@ -19,8 +19,8 @@
 
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/settings.h"
 
 namespace {

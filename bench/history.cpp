@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace {
 

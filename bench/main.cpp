@@ -1,5 +1,6 @@
-// Benchmark entry: the platform library without a display, memory bitmaps, and the settings
-// folders in a private home, then Google Benchmark's own main.
+// Benchmark entry: the platform library without a display, memory bitmaps, the settings
+// folders in a private home and the shell as the host of the layers below it, then Google
+// Benchmark's own main.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
@@ -8,7 +9,8 @@
 
 #include <filesystem>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/shell.h"
 
 int main(int argc, char** argv) {
   char home[] = "/tmp/tilvane-bench-home-XXXXXX";
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   al_init_primitives_addon();
   al_init_user_event_source(&evtsrc);
   al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+  install_shell_hosts();
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/general.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
@@ -161,7 +161,7 @@ void draw_marquee(int offsetX, int offsetY, int screenX, int screenY, const Visi
                           static_cast<float>(screenX + v.visW),
                           static_cast<float>(screenY + v.visH)};
   const int count = build_marquee_vertices(
-      segments, ants_phase(vela::clockSeconds()), v.cell, static_cast<float>(screenX - offsetX),
+      segments, ants_phase(timing::clockSeconds()), v.cell, static_cast<float>(screenX - offsetX),
       static_cast<float>(screenY - offsetY), bounds, marquee_v);
   if (count > 0) {
     al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);

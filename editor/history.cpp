@@ -26,9 +26,9 @@
 #include <utility>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 

@@ -1,4 +1,5 @@
-// Tools, pointer and key handling, and writing one cell.
+// Tools, pointer handling and writing one cell. What a key does is the program's key table's,
+// which the host holds (editor_host.h).
 //
 // Pointer positions arrive in content pixels of the map view (scroll offset included); a
 // cell is (x / tileSize / scale, y / tileSize / scale). Modifier keys are read from the
@@ -10,9 +11,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "editor/editor_host.h"
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/shell.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
@@ -22,11 +23,9 @@ namespace {
 const char* const kToolNames[] = {"Pencil", "Clear",       "Solids", "Macro",     "Clone",
                                   "Layer Mover", "Fill", "Marquee", "Magic Wand"};
 
-bool ctrlHeld() { return vela::isKeyDown(ALLEGRO_KEY_LCTRL) || vela::isKeyDown(ALLEGRO_KEY_RCTRL); }
 bool shiftHeld() {
   return vela::isKeyDown(ALLEGRO_KEY_LSHIFT) || vela::isKeyDown(ALLEGRO_KEY_RSHIFT);
 }
-bool altHeld() { return vela::isKeyDown(ALLEGRO_KEY_ALT) || vela::isKeyDown(ALLEGRO_KEY_ALTGR); }
 
 int cellOf(int pixel) { return pixel / General::tileSize / General::scale; }
 
@@ -82,10 +81,6 @@ SheetRect rectOf(const T_Tileselector* selector) {
   SheetRect r;
   if (selector) selector->getSelected(&r.x, &r.y, &r.w, &r.h);
   return r;
-}
-
-void closeLayerChooser() {
-  if (layerCombo) layerCombo->close_combo();
 }
 
 void setEmpty(MapTile& t) {
@@ -227,6 +222,13 @@ const char* T_Leveleditor::getTool() const {
   return currentTool >= 0 && currentTool < count ? kToolNames[currentTool] : "?";
 }
 
+void T_Leveleditor::chooseTool(int tool) {
+  if (tool == TOOL_LAYER_MOVER)
+    choose_mover();
+  else
+    currentTool = tool;
+}
+
 void T_Leveleditor::placeTile(int x, int y, bool right) {
   if (!tiles.contains(x, y)) return;
   if (currentTool == TOOL_MACRO) {
@@ -342,125 +344,7 @@ bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bo
 // Keys
 
 void T_Leveleditor::keyDown(int keyCode) {
-  const bool ctrl = ctrlHeld();
-  const bool shift = shiftHeld();
-  const bool alt = altHeld();
-  const bool cursorValid = tiles.contains(cursorX, cursorY);
   const bool wasMover = currentTool == TOOL_LAYER_MOVER;
-
-  if (keyCode == ALLEGRO_KEY_I && ctrl && shift) invertSelection();
-  if (keyCode == ALLEGRO_KEY_A && ctrl) selectAll();
-  if (keyCode == ALLEGRO_KEY_D && ctrl) anchor_marquee(false);
-
-  // Only the rows of the first key that matches count; the Ctrl+C / Ctrl+X pair matches only
-  // with Ctrl, so C and X alone reach their own rows further down.
-  switch (keyCode) {
-    case ALLEGRO_KEY_S:
-      if (ctrl) {
-        save(shift);
-        setTitle();
-        sync_layer_menu_items();
-        if (queue) al_flush_event_queue(queue);
-      } else {
-        currentTool = TOOL_SOLIDS;
-      }
-      break;
-    case ALLEGRO_KEY_Z:
-      if (ctrl) {
-        doUndo();
-        closeLayerChooser();
-      }
-      break;
-    case ALLEGRO_KEY_Y:
-      if (ctrl) {
-        doRedo();
-        closeLayerChooser();
-      } else if (alt && cursorValid) {
-        deleteRow(cursorY);
-      }
-      break;
-    case ALLEGRO_KEY_T:
-      if (!ctrl) toggleLayerVisibility(currentLayer);
-      break;
-    case ALLEGRO_KEY_UP:
-      if (ctrl) {
-        if (cursorValid) insertRow(cursorY);
-      } else if (alt && General::can_add_and_delete_layers) {
-        insertLayer(currentLayer);
-        closeLayerChooser();
-      }
-      break;
-    case ALLEGRO_KEY_DOWN:
-      if (ctrl) {
-        if (cursorValid) insertRow(cursorY == getHeight() - 1 ? -1 : cursorY + 1);
-      } else if (alt && General::can_add_and_delete_layers) {
-        insertLayer(currentLayer == numLayers - 1 ? -1 : currentLayer + 1);
-        closeLayerChooser();
-      }
-      break;
-    case ALLEGRO_KEY_R:
-      record();
-      break;
-    case ALLEGRO_KEY_DELETE:
-      delete_selection(shift);
-      break;
-    case ALLEGRO_KEY_LEFT:
-      if (ctrl && cursorValid) insertColumn(cursorX);
-      break;
-    case ALLEGRO_KEY_RIGHT:
-      if (ctrl && cursorValid) insertColumn(cursorX == getWidth() - 1 ? -1 : cursorX + 1);
-      break;
-    case ALLEGRO_KEY_X:
-      if (ctrl)
-        copy_cut(keyCode, shift);
-      else if (alt && cursorValid)
-        deleteColumn(cursorX);
-      break;
-    case ALLEGRO_KEY_C:
-      if (ctrl)
-        copy_cut(keyCode, shift);
-      else
-        currentTool = TOOL_CLEAR;
-      break;
-    case ALLEGRO_KEY_P:
-      currentTool = TOOL_PENCIL;
-      break;
-    case ALLEGRO_KEY_Q:
-      currentTool = TOOL_MARQUEE;
-      break;
-    case ALLEGRO_KEY_W:
-      currentTool = TOOL_MAGIC_WAND;
-      break;
-    case ALLEGRO_KEY_M:
-      currentTool = TOOL_MACRO;
-      break;
-    case ALLEGRO_KEY_F:
-      currentTool = TOOL_FILL;
-      break;
-    case ALLEGRO_KEY_K:
-      // Not before the pointer has been over the editor once.
-      if (cursorX >= 0) currentTool = TOOL_CLONE;
-      break;
-    case ALLEGRO_KEY_V:
-      if (ctrl) {
-        paste();
-      } else {
-        currentTool = TOOL_LAYER_MOVER;
-        choose_mover();
-      }
-      break;
-    case ALLEGRO_KEY_L:
-      if (alt && General::can_add_and_delete_layers) {
-        deleteLayer(currentLayer);
-        closeLayerChooser();
-      }
-      break;
-    case ALLEGRO_KEY_G:
-      if (is_marquee_marked()) group_key(alt);
-      break;
-    default:
-      break;
-  }
-
+  if (T_EditorHost* host = editorHost()) host->editorKey(*this, keyCode);
   if (wasMover && currentTool != TOOL_LAYER_MOVER) movedCells.clear();
 }

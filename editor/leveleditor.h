@@ -6,7 +6,7 @@
 //   map_io.cpp       load and save (the four formats live in formats/)
 //   history.cpp      undo and redo snapshots (of the state in edit_state.h)
 //   rows_layers.cpp  inserting and deleting rows, columns and layers
-//   input.cpp        tools, pointer and key handling, writing one cell
+//   input.cpp        tools, pointer handling, writing one cell; keys go to the host
 //   fill.cpp         flood fill and magic wand
 //   selection.cpp    selection marks, marquee, clipboard, floating block, outlines
 //   macro_mover.cpp  clone, macros, layer mover, groups
@@ -81,6 +81,7 @@ class T_Leveleditor : public T_Canvas, private EditState {
   using Group = MapGroup;
   using Marquee = EditState::Marquee;
 
+
   // One recorded macro step; x, y are relative to the cell of the first step.
   struct _TilePlusPlus {
     int32_t x, y, layer, number, sheet, tool, selX, selY, selW, selH;
@@ -103,7 +104,8 @@ class T_Leveleditor : public T_Canvas, private EditState {
   T_Leveleditor(DrawCallback drawCallback, int layers, T_Tileselector* tileSelector);
   ~T_Leveleditor() override;
 
-  // Pointer and keys (content pixels; button 1 left, 2 right).
+  // Pointer and keys (content pixels; button 1 left, 2 right). A key does what the host's key
+  // table says (editor_host.h); leaving the layer mover by a key forgets the cells it moved.
   void keyDown(int keyCode) override;
   void mouseMove(int x, int y, int absX, int absY) override;
   void mouseDown(int x, int y, int absX, int absY, int button) override;
@@ -183,6 +185,14 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // --- Tools -------------------------------------------------------------------------------
   int getToolNum() const { return currentTool; }
   const char* getTool() const;
+  // Makes `tool` the current tool; choosing the layer mover starts it afresh: its source is the
+  // current layer, it has no destination and has moved no cell.
+  void chooseTool(int tool);
+  // The map cell under the pointer, -1, -1 before the pointer was over the editor and while it
+  // is elsewhere; it may lie off the map, in the part of the view the map does not fill.
+  int getCursorX() const { return cursorX; }
+  int getCursorY() const { return cursorY; }
+  bool cursorOnMap() const { return tiles.contains(cursorX, cursorY); }
   void placeTile(int x, int y, bool right);
   void use_tool(int tool, int x, int y, int layer, int number, int sheet, int selX, int selY,
                 int selW, int selH);
@@ -229,6 +239,9 @@ class T_Leveleditor : public T_Canvas, private EditState {
   bool getRecording() const { return recording; }
   void doMacro(int x, int y);
   void setMoverDestLayer(int layer) { moverDestLayer = layer; }
+  // With a selection: adds the group of its rectangle with the group type of the Group menu,
+  // or gives a group of that rectangle the type; with `remove`, deletes that group.
+  void group_selection(bool remove);
 
   // Insert Layer Before, Insert Layer After and Delete Layer as the layer count and the
   // format allow (General::can_add_and_delete_layers). Called wherever either may have
@@ -256,8 +269,7 @@ class T_Leveleditor : public T_Canvas, private EditState {
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp
   void mover_step(int x, int y);        // macro_mover.cpp: use_tool for the mover
-  void choose_mover();                  // macro_mover.cpp: the V key
-  void group_key(bool alt);             // macro_mover.cpp: the G key
+  void choose_mover();                  // macro_mover.cpp: chooseTool(TOOL_LAYER_MOVER)
   void pick_tile(int cx, int cy);       // input.cpp: the pencil's right button
   void remember_pointer(int x, int y);  // input.cpp: the pointer's content pixel, for strokes
   // input.cpp: one cell of a drag with any tool but the marquee and the wand; a cell outside

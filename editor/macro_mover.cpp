@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/tileselector.h"
 
 namespace {
@@ -125,7 +125,7 @@ void T_Leveleditor::mover_step(int x, int y) {
 // ---------------------------------------------------------------------------------------
 // Groups
 
-void T_Leveleditor::group_key(bool alt) {
+void T_Leveleditor::group_selection(bool remove) {
   if (!is_marquee_marked()) return;
   changed = true;
   // An empty bounding box (INT_MAX, INT_MAX, INT_MIN, INT_MIN) names no rectangle.
@@ -141,7 +141,7 @@ void T_Leveleditor::group_key(bool alt) {
   auto same = std::find_if(groups.begin(), groups.end(),
                            [&rect](const Group& g) { return g.sameRectangle(rect); });
 
-  if (alt) {
+  if (remove) {
     if (same != groups.end()) groups.erase(same);
     return;
   }

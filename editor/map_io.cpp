@@ -1,19 +1,18 @@
 // Loading and saving maps. The bytes of each format are read and written by editor/formats/;
 // this file connects them to the editor: the file dialog, format choice, the messages, the
-// recent-files list and the menu state.
+// recent-files list (the host's) and the menu state.
 #include <allegro5/allegro_native_dialog.h>
 
 #include <vector>
 
+#include "editor/editor_host.h"
 #include "editor/file_stamp.h"
-#include "editor/formats/file_io.h"
+#include "editor/formats/map_file.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
-#include "shell/settings.h"
-#include "shell/tilesheets.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "vela/vela.h"
 
 namespace {
@@ -25,6 +24,14 @@ FormatContext formatContext(int tilesPerRow) {
   context.tilesPerRow = tilesPerRow;
   context.fixedLayers = General::startLayers;
   return context;
+}
+
+void tellMapFileUsed(const std::string& path) {
+  if (T_EditorHost* host = editorHost()) host->mapFileUsed(path);
+}
+
+void tellTileSizeChanged() {
+  if (T_EditorHost* host = editorHost()) host->tileSizeChanged();
 }
 
 void showBox(const char* title, const std::string& heading, const std::string& text,
@@ -53,7 +60,7 @@ bool T_Leveleditor::load(const std::string& path) {
   levelType = get_level_type(path);
   const bool loaded = read_map_file(path);
   if (General::tileSize != tileSizeBefore) {
-    recut_tile_sheets();
+    tellTileSizeChanged();
     tilesLoaded();
   }
   return loaded;
@@ -94,7 +101,7 @@ bool T_Leveleditor::read_map_file(const std::string& path) {
   undoWarningShown = false;
   diskPath = path;
   diskStamp = stamp;
-  add_to_recent(path, true, false);
+  tellMapFileUsed(path);
   currentLayer = 0;
   return true;
 }
@@ -186,11 +193,11 @@ bool T_Leveleditor::save(const std::string& path, LEVEL_TYPE type) {
   mark_history_unsaved();
   if (General::tileSize != oldTileSize) {
     // Shown at the format's tile size from now on, every tile in its place.
-    recut_tile_sheets();
+    tellTileSizeChanged();
     tilesLoaded();
   }
   showBox("Saved", "", "The map has been saved.", "OK", 0);
-  add_to_recent(path, true, false);
+  tellMapFileUsed(path);
   return true;
 }
 

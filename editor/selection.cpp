@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 #include "widgets/scrollpane.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "shell/shell.h"
+
 namespace fuzz {
 
 namespace {
@@ -42,6 +44,7 @@ QuietUi& startPlatform() {
     }
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
     native::setUi(&ui);
+    install_shell_hosts();
   }
   return ui;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/native_ui.h"
+#include "shell/general/native_ui.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace map_checks {
 

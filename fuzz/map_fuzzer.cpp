@@ -22,7 +22,7 @@
 #include "editor/leveleditor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/map_checks.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 #include "widgets/scrollpane.h"
 

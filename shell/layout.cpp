@@ -1,7 +1,7 @@
 #include "shell/layout.h"
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"
@@ -38,27 +38,6 @@ ALLEGRO_COLOR listText() { return al_map_rgb(0, 0, 0); }
 ALLEGRO_COLOR listHover() { return al_map_rgb(0, 162, 191); }
 ALLEGRO_COLOR scrollTrack() { return al_map_rgb_f(0.5f, 0.5f, 0.5f); }
 ALLEGRO_COLOR scrollBar() { return al_map_rgb(204, 204, 204); }
-
-// The tool bar reads and drives the level editor through this.
-class EditorToolbarHost final : public T_ToolbarHost {
- public:
-  int getToolNum() override { return levelEditor->getToolNum(); }
-  bool getRecording() override { return levelEditor->getRecording(); }
-  int getCurrentLayer() override { return levelEditor->getCurrentLayer(); }
-  bool isVisible(int layer) override { return levelEditor->isVisible(layer); }
-  bool solidsShown() override {
-    size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
-    return index < draw_solids.size() && draw_solids[index];
-  }
-  void toggleSolids() override {
-    size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
-    if (index < draw_solids.size()) draw_solids[index] = !draw_solids[index];
-  }
-  void keyDown(int keyCode) override { levelEditor->keyDown(keyCode); }
-  void screenshot() override { ::screenshot(); }
-};
-
-EditorToolbarHost toolbarHost;
 
 }  // namespace
 
@@ -107,7 +86,7 @@ void create_views_and_assemble() {
   draw_solids.assign(static_cast<size_t>(levelEditor->getNumLayers()), true);
 
   toolbar = new T_Toolbar();
-  toolbar->setHost(&toolbarHost);
+  toolbar->setHost(&shell_toolbar_host());
   vela::addPostDrawWidget(toolbar);
 
   vela::setNewWidgetParent(nullptr);

@@ -37,3 +37,7 @@ bool input_getter_open();
 void route_to_input_getter(ALLEGRO_EVENT& event);
 // True when `widget` is the title bar or the content of an open dialog.
 bool is_input_getter_widget(vela::VelaWidget* widget);
+// What the tile size dialog's accepted size does: a size other than the current one asks
+// before it is applied; on Yes the sheets are loaded again at the new size and the views and
+// the tile selection start over.
+void apply_tile_size(int size);

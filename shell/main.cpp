@@ -17,10 +17,10 @@
 
 #include "editor/leveleditor.h"
 #include "shell/cli.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"
@@ -73,6 +73,7 @@ void openCommandLineMap(const std::string& path) {
 
 int main(int argc, char** argv) {
   reportCrashes();
+  install_shell_hosts();
   int status = 0;
   if (run_headless_option(argc, argv, &status)) return status;
   if (!installPlatform()) {

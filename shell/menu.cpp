@@ -1,93 +1,108 @@
 #include "shell/menu.h"
 
-// The menu bar, read in order: a caption ending in "->" opens a submenu, a record without
-// caption and id 0 closes it, one with id 65535 is a separator. Flags: 1 check item, 3 check
-// item with its mark set, 4 disabled. The text after a tab is shown as the shortcut; the menu
-// binds no keys itself.
-ALLEGRO_MENU_INFO main_menu_info[] = {
-    {"File->", FILE_ID, 0, nullptr},
-    {FILE_NEW_ID_STR, FILE_NEW_ID, 0, nullptr},
-    {FILE_OPEN_ID_STR, FILE_OPEN_ID, 0, nullptr},
-    {"Open Recent...->", FILE_OPEN_RECENT_ID, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {FILE_SAVE_ID_STR, FILE_SAVE_ID, 0, nullptr},
-    {FILE_SAVE_AS_ID_STR, FILE_SAVE_AS_ID, 0, nullptr},
-    {nullptr, kSeparator, 0, nullptr},
-    {FILE_RELOAD_TILES_ID_STR, FILE_RELOAD_TILES_ID, 0, nullptr},
-    {FILE_LOAD_TILES_ID_STR, FILE_LOAD_TILES_ID, 0, nullptr},
-    {FILE_SET_TILE_SIZE_ID_STR, FILE_SET_TILE_SIZE_ID, 0, nullptr},
-    {nullptr, kSeparator, 0, nullptr},
-    {FILE_EXIT_ID_STR, FILE_EXIT_ID, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {"Edit->", EDIT_ID, 0, nullptr},
-    {EDIT_UNDO_ID_STR, EDIT_UNDO_ID, 4, nullptr},
-    {EDIT_REDO_ID_STR, EDIT_REDO_ID, 4, nullptr},
-    {nullptr, kSeparator, 0, nullptr},
-    {EDIT_COPY_ID_STR, EDIT_COPY_ID, 4, nullptr},
-    {EDIT_COPY_ALL_ID_STR, EDIT_COPY_ALL_ID, 4, nullptr},
-    {EDIT_CUT_ID_STR, EDIT_CUT_ID, 4, nullptr},
-    {EDIT_CUT_ALL_ID_STR, EDIT_CUT_ALL_ID, 4, nullptr},
-    {EDIT_DELETE_ID_STR, EDIT_DELETE_ID, 4, nullptr},
-    {EDIT_DELETE_ALL_ID_STR, EDIT_DELETE_ALL_ID, 4, nullptr},
-    {EDIT_PASTE_ID_STR, EDIT_PASTE_ID, 4, nullptr},
-    {nullptr, kSeparator, 0, nullptr},
-    {EDIT_SELECT_ALL_ID_STR, EDIT_SELECT_ALL_ID, 0, nullptr},
-    {EDIT_SELECT_NONE_ID_STR, EDIT_SELECT_NONE_ID, 4, nullptr},
-    {EDIT_INVERT_ID_STR, EDIT_INVERT_ID, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {"Layer->", LAYER_ID, 0, nullptr},
-    {LAYER_BEFORE_ID_STR, LAYER_BEFORE_ID, 0, nullptr},
-    {LAYER_AFTER_ID_STR, LAYER_AFTER_ID, 0, nullptr},
-    {LAYER_DELETE_ID_STR, LAYER_DELETE_ID, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {"Scale->", SCALE_ID, 0, nullptr},
-    {"1x", static_cast<uint16_t>(SCALE_ID + 1), 1, nullptr},
-    {"2x", static_cast<uint16_t>(SCALE_ID + 2), 1, nullptr},
-    {"3x", static_cast<uint16_t>(SCALE_ID + 3), 3, nullptr},
-    {"4x", static_cast<uint16_t>(SCALE_ID + 4), 1, nullptr},
-    {"5x", static_cast<uint16_t>(SCALE_ID + 5), 1, nullptr},
-    {"6x", static_cast<uint16_t>(SCALE_ID + 6), 1, nullptr},
-    {"7x", static_cast<uint16_t>(SCALE_ID + 7), 1, nullptr},
-    {"8x", static_cast<uint16_t>(SCALE_ID + 8), 1, nullptr},
-    {"9x", static_cast<uint16_t>(SCALE_ID + 9), 1, nullptr},
-    {"10x", static_cast<uint16_t>(SCALE_ID + 10), 1, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {"Group->", GROUP_ID, 0, nullptr},
-    {"1", static_cast<uint16_t>(GROUP_ID + 1), 1, nullptr},
-    {"2", static_cast<uint16_t>(GROUP_ID + 2), 1, nullptr},
-    {"3", static_cast<uint16_t>(GROUP_ID + 3), 1, nullptr},
-    {"4", static_cast<uint16_t>(GROUP_ID + 4), 1, nullptr},
-    {"5", static_cast<uint16_t>(GROUP_ID + 5), 1, nullptr},
-    {"6", static_cast<uint16_t>(GROUP_ID + 6), 1, nullptr},
-    {"7", static_cast<uint16_t>(GROUP_ID + 7), 1, nullptr},
-    {"8", static_cast<uint16_t>(GROUP_ID + 8), 1, nullptr},
-    {"9", static_cast<uint16_t>(GROUP_ID + 9), 1, nullptr},
-    {"10", static_cast<uint16_t>(GROUP_ID + 10), 1, nullptr},
-    {"11", static_cast<uint16_t>(GROUP_ID + 11), 1, nullptr},
-    {"12", static_cast<uint16_t>(GROUP_ID + 12), 1, nullptr},
-    {"13", static_cast<uint16_t>(GROUP_ID + 13), 1, nullptr},
-    {"14", static_cast<uint16_t>(GROUP_ID + 14), 1, nullptr},
-    {"15", static_cast<uint16_t>(GROUP_ID + 15), 1, nullptr},
-    {"16", static_cast<uint16_t>(GROUP_ID + 16), 1, nullptr},
-    {"17", static_cast<uint16_t>(GROUP_ID + 17), 1, nullptr},
-    {"18", static_cast<uint16_t>(GROUP_ID + 18), 1, nullptr},
-    {"19", static_cast<uint16_t>(GROUP_ID + 19), 1, nullptr},
-    {"20", static_cast<uint16_t>(GROUP_ID + 20), 1, nullptr},
-    {"21", static_cast<uint16_t>(GROUP_ID + 21), 1, nullptr},
-    {"22", static_cast<uint16_t>(GROUP_ID + 22), 1, nullptr},
-    {"23", static_cast<uint16_t>(GROUP_ID + 23), 1, nullptr},
-    {"24", static_cast<uint16_t>(GROUP_ID + 24), 1, nullptr},
-    {"25", static_cast<uint16_t>(GROUP_ID + 25), 1, nullptr},
-    {"26", static_cast<uint16_t>(GROUP_ID + 26), 1, nullptr},
-    {"27", static_cast<uint16_t>(GROUP_ID + 27), 1, nullptr},
-    {"28", static_cast<uint16_t>(GROUP_ID + 28), 1, nullptr},
-    {"29", static_cast<uint16_t>(GROUP_ID + 29), 1, nullptr},
-    {"30", static_cast<uint16_t>(GROUP_ID + 30), 1, nullptr},
-    {"31", static_cast<uint16_t>(GROUP_ID + 31), 1, nullptr},
-    {"32", static_cast<uint16_t>(GROUP_ID + 32), 1, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {"Help->", HELP_ID, 0, nullptr},
-    {HELP_QUICK_REFERENCE_ID_STR, HELP_QUICK_REFERENCE_ID, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
-    {nullptr, 0, 0, nullptr},
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/commands.h"
+
+namespace {
+
+// One row of the bar: a submenu (its caption ends in "->"), the end of one, a separator, or the
+// items of the commands from `id` to `lastId` with their initial flags. Flags: 1 check item, 3
+// check item with its mark set, 4 disabled.
+struct MenuRow {
+  const char* submenu;
+  int id;
+  int lastId;
+  int flags;
 };
+
+constexpr MenuRow submenuOf(const char* caption, int id) { return {caption, id, id, 0}; }
+constexpr MenuRow item(int id, int flags = 0) { return {nullptr, id, id, flags}; }
+constexpr MenuRow items(int id, int lastId, int flags) { return {nullptr, id, lastId, flags}; }
+constexpr MenuRow kClose{nullptr, 0, 0, 0};
+constexpr MenuRow kLine{nullptr, kSeparator, kSeparator, 0};
+constexpr int kChecked = ALLEGRO_MENU_ITEM_CHECKBOX | ALLEGRO_MENU_ITEM_CHECKED;
+
+// The menu binds no keys itself: the text after a tab only shows the command's shortcut.
+const MenuRow kMenuBar[] = {
+    submenuOf("File->", FILE_ID),
+    item(FILE_NEW_ID),
+    item(FILE_OPEN_ID),
+    submenuOf("Open Recent...->", FILE_OPEN_RECENT_ID),  // the recent files, added at start-up
+    kClose,
+    item(FILE_SAVE_ID),
+    item(FILE_SAVE_AS_ID),
+    kLine,
+    item(FILE_RELOAD_TILES_ID),
+    item(FILE_LOAD_TILES_ID),
+    item(FILE_SET_TILE_SIZE_ID),
+    kLine,
+    item(FILE_EXIT_ID),
+    kClose,
+    submenuOf("Edit->", EDIT_ID),
+    item(EDIT_UNDO_ID, ALLEGRO_MENU_ITEM_DISABLED),
+    item(EDIT_REDO_ID, ALLEGRO_MENU_ITEM_DISABLED),
+    kLine,
+    items(EDIT_COPY_ID, EDIT_PASTE_ID, ALLEGRO_MENU_ITEM_DISABLED),
+    kLine,
+    item(EDIT_SELECT_ALL_ID),
+    item(EDIT_SELECT_NONE_ID, ALLEGRO_MENU_ITEM_DISABLED),
+    item(EDIT_INVERT_ID),
+    kClose,
+    submenuOf("Layer->", LAYER_ID),
+    items(LAYER_BEFORE_ID, LAYER_DELETE_ID, 0),
+    kClose,
+    submenuOf("Scale->", SCALE_ID),
+    items(SCALE_1_ID, SCALE_1_ID + 1, ALLEGRO_MENU_ITEM_CHECKBOX),
+    item(SCALE_1_ID + 2, kChecked),
+    items(SCALE_1_ID + 3, SCALE_10_ID, ALLEGRO_MENU_ITEM_CHECKBOX),
+    kClose,
+    submenuOf("Group->", GROUP_ID),
+    items(GROUP_1_ID, GROUP_32_ID, ALLEGRO_MENU_ITEM_CHECKBOX),
+    kClose,
+    submenuOf("Help->", HELP_ID),
+    item(HELP_QUICK_REFERENCE_ID),
+    kClose,
+    kClose,
+};
+
+// The menu's text of item `id`: the command's caption, then a tab and its shortcut in
+// parentheses. An item of a family is its number within the family (1 for the first) followed
+// by the family's caption.
+std::string captionOf(int id) {
+  const Command* command = find_command(id);
+  if (!command || !command->caption) return "?";
+  std::string caption = command->caption;
+  if (command->lastId != command->id) caption = std::to_string(id - command->id + 1) + caption;
+  if (command->shortcut) caption += std::string("\t(") + command->shortcut + ")";
+  return caption;
+}
+
+std::vector<ALLEGRO_MENU_INFO> build() {
+  // A deque keeps each caption where it is while more are added.
+  static std::deque<std::string> captions;
+  std::vector<ALLEGRO_MENU_INFO> records;
+  auto add = [&records](const char* caption, int id, int flags) {
+    records.push_back({caption, static_cast<uint16_t>(id), flags, nullptr});
+  };
+  for (const MenuRow& row : kMenuBar) {
+    if (row.submenu || row.id == 0 || row.id == kSeparator) {
+      add(row.submenu, row.id, row.flags);
+      continue;
+    }
+    for (int id = row.id; id <= row.lastId; id++) {
+      captions.push_back(captionOf(id));
+      add(captions.back().c_str(), id, row.flags);
+    }
+  }
+  return records;
+}
+
+}  // namespace
+
+ALLEGRO_MENU_INFO* main_menu_info() {
+  static std::vector<ALLEGRO_MENU_INFO> records = build();
+  return records.data();
+}

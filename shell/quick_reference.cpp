@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
 #include "vela/vela.h"
 #include "widgets/frame.h"
 #include "widgets/label.h"

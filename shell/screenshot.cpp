@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/shell.h"
 #include "vela/vela.h"
 

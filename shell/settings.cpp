@@ -10,10 +10,10 @@
 #include <cstring>
 #include <map>
 
-#include "editor/formats/file_io.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
+#include "shell/general/file_io.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 
 int window_x = -1;
 int window_y = -1;

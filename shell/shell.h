@@ -4,6 +4,14 @@
 
 #include <string>
 
+class T_ToolbarHost;
+
+// Makes the shell the host of the layers below it (the level editor and the value-entry
+// dialogs). Once, before any of them is used.
+void install_shell_hosts();
+// What the window's tool bar reads and drives (the window's editor).
+T_ToolbarHost& shell_toolbar_host();
+
 // Sets the window title: "Tilvane", or "Tilvane - " and the editor's operating file name.
 void setTitle();
 // The window title setTitle() would set now.

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"

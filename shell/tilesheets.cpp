@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/settings.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"

@@ -1,6 +1,6 @@
 #include "shell/tmx_import.h"
 
-#include "editor/formats/file_io.h"
+#include "shell/general/file_io.h"
 
 #include <glib.h>
 #include <pugixml.hpp>

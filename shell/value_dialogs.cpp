@@ -1,13 +1,21 @@
 // Opening, routing events to and closing the two value-entry dialogs.
 #include "shell/value_dialogs.h"
 
+#include <allegro5/allegro_native_dialog.h>
+
 #include <algorithm>
 
-#include "shell/general.h"
+#include "editor/leveleditor.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/layout.h"
+#include "shell/settings.h"
+#include "shell/tilesheets.h"
 #include "vela/vela.h"
 #include "widgets/input_getter.h"
+#include "widgets/scrollpane.h"
 #include "widgets/splitter.h"
+#include "widgets/tileselector.h"
 #include "widgets/titlebar.h"
 
 InputGetterDummy* tileSizeGetterDummy = nullptr;
@@ -23,6 +31,7 @@ T_Titlebar* levelSizeGetterTitlebar = nullptr;
 namespace {
 
 constexpr int kTitleRow = 28;
+constexpr int kScrollToStart = -1000000;
 
 void displaySize(int* w, int* h) {
   if (display) {
@@ -131,4 +140,26 @@ bool is_input_getter_widget(vela::VelaWidget* widget) {
           (widget == tileSizeGetterTitlebar || widget == tileSizeGetterContent)) ||
          (levelSizeGetterDummy &&
           (widget == levelSizeGetterTitlebar || widget == levelSizeGetterContent));
+}
+
+void apply_tile_size(int value) {
+  if (value == General::tileSize) return;
+  int answer = native::ui().messageBox(display, "Warning",
+                                       "Tile size changes can alter the level structure.",
+                                       "Continue?", nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
+  vela::clearKeyState();
+  if (answer != 1) return;
+  General::tileSize = value;
+  loadTileSheets(tile_load_path.c_str());
+  if (levelEditor) levelEditor->resizeScrollpane();
+  if (levelScrollpane) levelScrollpane->scrollBy(kScrollToStart, kScrollToStart);
+  if (tileSelector) tileSelector->setSelected(0, 0, 1, 1);
+  my_tile_size = value;
+  save_tile_size = value;
+  if (!tileSheets.empty() && tileScrollpane) {
+    int w = 0;
+    int h = 0;
+    get_ss(&w, &h);
+    tileScrollpane->setScrollSize(w, h);
+  }
 }

@@ -10,13 +10,15 @@
 
 #include "assets/embedded_images.h"
 #include "editor/leveleditor.h"
+#include "shell/commands.h"
 #include "shell/desktop.h"
 #include "shell/fonts.h"
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "shell/layout.h"
 #include "shell/menu.h"
 #include "shell/quick_reference.h"
-#include "shell/native_ui.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/status_line.h"
@@ -95,8 +97,8 @@ void acknowledgeStartupResize() {
 // so that the first layout is made for the drawing area the window really has.
 void takeSizeBelowMenu(ALLEGRO_EVENT_QUEUE* events) {
   ALLEGRO_EVENT event;
-  double end = vela::clockSeconds() + 1.0;
-  while (vela::clockSeconds() < end) {
+  double end = timing::clockSeconds() + 1.0;
+  while (timing::clockSeconds() < end) {
     if (al_wait_for_event_timed(events, &event, 0.05) &&
         event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) {
       acknowledgeStartupResize();
@@ -111,22 +113,9 @@ void restoreDrawingArea(ALLEGRO_EVENT_QUEUE* events, int w, int h) {
   if (al_get_display_width(display) == w && al_get_display_height(display) == h) return;
   al_resize_display(display, w, h);
   ALLEGRO_EVENT event;
-  double end = vela::clockSeconds() + 1.0;
-  while (vela::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
+  double end = timing::clockSeconds() + 1.0;
+  while (timing::clockSeconds() < end && al_wait_for_event_timed(events, &event, 0.2))
     if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE) acknowledgeStartupResize();
-}
-
-bool ctrlHeld() {
-  return vela::isKeyDown(ALLEGRO_KEY_LCTRL) || vela::isKeyDown(ALLEGRO_KEY_RCTRL);
-}
-
-bool isDigitKey(int key, int* factor) {
-  int digit = -1;
-  if (key >= ALLEGRO_KEY_0 && key <= ALLEGRO_KEY_9) digit = key - ALLEGRO_KEY_0;
-  if (key >= ALLEGRO_KEY_PAD_0 && key <= ALLEGRO_KEY_PAD_9) digit = key - ALLEGRO_KEY_PAD_0;
-  if (digit < 0) return false;
-  *factor = digit == 0 ? 10 : digit;
-  return true;
 }
 
 void trackPointerOverMap(const ALLEGRO_EVENT& event) {
@@ -143,45 +132,24 @@ void trackPointerOverMap(const ALLEGRO_EVENT& event) {
   levelY = ((mouse_y - mouse_y % t) + t / 2) / t;
 }
 
-// The shell's own keys and pointer. Returns false for an F key that names no layer: that
-// event skips the rest of the common tail.
+// The window's own keys (those of the command list's window routes) and the pointer. Returns
+// false for a key whose command was not enabled (an F key that names no layer): that event
+// skips the rest of the common tail.
 bool handleShellInput(const ALLEGRO_EVENT& event) {
+  KeyResult result = KeyResult::None;
   switch (event.type) {
-    case ALLEGRO_EVENT_KEY_DOWN: {
-      int key = event.keyboard.keycode;
-      int factor = 0;
-      if (key == ALLEGRO_KEY_ENTER || key == ALLEGRO_KEY_PAD_ENTER) {
-        screenshot();
-      } else if (key == ALLEGRO_KEY_T && ctrlHeld()) {
-        size_t index = static_cast<size_t>(get_solids_layer(levelEditor->getCurrentLayer()));
-        if (index < draw_solids.size()) draw_solids[index] = !draw_solids[index];
-      } else if (key == ALLEGRO_KEY_H && ctrlHeld()) {
-        add_help();
-      } else if (isDigitKey(key, &factor)) {
-        set_scale(factor);
-      }
+    case ALLEGRO_EVENT_KEY_DOWN:
+      result = run_key_command(KeyRoute::WindowPress, event.keyboard.keycode, held_modifiers(),
+                               *levelEditor);
       break;
-    }
     case ALLEGRO_EVENT_KEY_CHAR:
-      if (event.keyboard.modifiers & ALLEGRO_KEYMOD_CTRL) {
-        if (event.keyboard.keycode == ALLEGRO_KEY_O) do_open();
-        else if (event.keyboard.keycode == ALLEGRO_KEY_N) new_map();
-      }
+      result = run_key_command(KeyRoute::WindowChar, event.keyboard.keycode,
+                               modifiers_of(event.keyboard.modifiers), *levelEditor);
       break;
-    case ALLEGRO_EVENT_KEY_UP: {
-      int key = event.keyboard.keycode;
-      if (key >= ALLEGRO_KEY_F1 && key <= ALLEGRO_KEY_F12) {
-        int n = key - ALLEGRO_KEY_F1;
-        if (n >= levelEditor->getNumLayers()) return false;
-        if (n == levelEditor->getLayer()) {
-          levelEditor->toggleLayerVisibility(n);
-        } else {
-          levelEditor->setLayer(n);
-          if (layerCombo) layerCombo->setSelected(n);
-        }
-      }
+    case ALLEGRO_EVENT_KEY_UP:
+      result = run_key_command(KeyRoute::WindowRelease, event.keyboard.keycode, held_modifiers(),
+                               *levelEditor);
       break;
-    }
     case ALLEGRO_EVENT_MOUSE_AXES:
     case ALLEGRO_EVENT_MOUSE_WARPED:
       trackPointerOverMap(event);
@@ -189,7 +157,7 @@ bool handleShellInput(const ALLEGRO_EVENT& event) {
     default:
       break;
   }
-  return true;
+  return result != KeyResult::Refused;
 }
 
 // Copies the tile selector's choice and the sheet list's into the editor. The choice is first
@@ -288,7 +256,7 @@ bool create_window() {
 
   ALLEGRO_EVENT_QUEUE* displayEvents = al_create_event_queue();
   al_register_event_source(displayEvents, al_get_display_event_source(display));
-  menu = al_build_menu(main_menu_info);
+  menu = al_build_menu(main_menu_info());
   build_recent();
   al_set_display_menu(display, menu);
   takeSizeBelowMenu(displayEvents);
@@ -354,7 +322,7 @@ bool create_window() {
 
 bool handle_event(ALLEGRO_EVENT& event) {
   bool taken = false;
-  double now = vela::clockSeconds();
+  double now = timing::clockSeconds();
 
   // The pointer left the window (or went onto its menu bar): the tool bar forgets its button.
   if (event.type == ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY && toolbar) toolbar->mouseMove(-1, -1, -1, -1);
@@ -389,7 +357,7 @@ bool handle_event(ALLEGRO_EVENT& event) {
       break;
     case ALLEGRO_EVENT_MENU_CLICK:
       maybe_remove_input_getters();
-      if (!run_menu_command(static_cast<int>(event.user.data1))) return false;
+      if (!run_command(static_cast<int>(event.user.data1))) return false;
       break;
     case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT:
       vela::clearKeyState();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/general/clock.h"
 #include "vela/internal.h"
 #include "vela/vela.h"
 
@@ -56,7 +57,7 @@ void drawRect(int, int, int, int) {
 
 // Pulses from black to yellow and back every two seconds.
 void drawFocusRectangle(int x, int y, int w, int h) {
-  const double t = std::fmod(clockSeconds(), 2.0);
+  const double t = std::fmod(timing::clockSeconds(), 2.0);
   const float v = static_cast<float>(t <= 1.0 ? t : 2.0 - t);
   al_draw_rectangle(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
                     static_cast<float>(x + w) - 0.5f, static_cast<float>(y + h) - 0.5f,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/general/clock.h"
 #include "vela/internal.h"
 #include "vela/vela.h"
 
@@ -38,7 +39,7 @@ void axisHoldRule(int stick, int axis, float pos) {
   joy.axisAxis = axis;
   joy.axisStick = 0;
   joy.axisDownCount = 0;
-  joy.axisDownTime = clockSeconds();
+  joy.axisDownTime = timing::clockSeconds();
   joy.axisDown = true;
   handleJoyAxisRepeat(axis, pos);
 }
@@ -164,7 +165,7 @@ void handleEvent_pretransformed(void* event) {
         joy.buttonDown = true;
         joy.buttonDownNum = button;
         joy.buttonDownCount = 0;
-        joy.buttonDownTime = clockSeconds();
+        joy.buttonDownTime = timing::clockSeconds();
       }
       internal::forEachTopLevel([&](VelaWidget* w) { w->chainJoyButtonDown(button); });
       internal::forEachTopLevel([&](VelaWidget* w) { w->chainJoyButtonDownRepeat(button); });

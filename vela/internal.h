@@ -18,7 +18,7 @@ std::vector<Vela*>& layers();
 float xScale();
 float yScale();
 
-// Held joystick button and stick 0 push; times are clockSeconds() values.
+// Held joystick button and stick 0 push; times are timing::clockSeconds() values.
 struct JoyHoldState {
   bool buttonDown = false;
   int buttonDownNum = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shell/general/clock.h"
 #include "vela/internal.h"
 #include "vela/vela.h"
 
@@ -133,7 +134,7 @@ namespace internal {
 // At most one repeat per held button and one per push per call.
 void inputRepeatStep() {
   JoyHoldState& joy = joyHold();
-  const double now = clockSeconds();
+  const double now = timing::clockSeconds();
   if (joy.buttonDown) {
     const double delay = joy.buttonDownCount == 0 ? kFirstRepeatDelay : kRepeatInterval;
     if (now - delay > joy.buttonDownTime) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/general/clock.h"
 #include "vela/internal.h"
 #include "vela/vela.h"
 
@@ -329,7 +330,7 @@ ALLEGRO_FONT* getFont() { return font; }
 
 int currentTimeMillis() {
   // Through 64 bits so that a long-running clock wraps instead of overflowing.
-  return static_cast<int>(static_cast<long long>(clockSeconds() * 1000.0));
+  return static_cast<int>(static_cast<long long>(timing::clockSeconds() * 1000.0));
 }
 
 }  // namespace vela

@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "vela/clock.h"
 #include "vela/widget.h"
 
 namespace vela {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/general/clock.h"
 #include "vela/vela.h"
 #include "widgets/splitter.h"
 
@@ -74,7 +75,7 @@ int T_Combobox::getIndex(int px, int py) {
 
 void T_Combobox::mouseDown(int rx, int, int ax, int ay, int button) {
   if (button != 1) return;
-  const double now = vela::clockSeconds();
+  const double now = timing::clockSeconds();
   if (now < nextClickTime) return;
   nextClickTime = now + 0.05;
 

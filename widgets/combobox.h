@@ -58,7 +58,7 @@ class T_Combobox : public vela::VelaWidget {
   int top = 0;
   int selected = 0;
   void (*callback)(int) = nullptr;
-  // clockSeconds() before which presses are ignored.
+  // timing::clockSeconds() before which presses are ignored.
   double nextClickTime = 0.0;
 
  private:

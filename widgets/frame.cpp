@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/label.h"
 

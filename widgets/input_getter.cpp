@@ -6,15 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/leveleditor.h"
-#include "shell/general.h"
-#include "shell/native_ui.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
-#include "shell/tilesheets.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "vela/vela.h"
-#include "widgets/scrollpane.h"
-#include "widgets/tileselector.h"
 
 namespace {
 
@@ -22,7 +16,8 @@ constexpr int kMaxDigits = 3;
 constexpr int kMinValue = 1;
 constexpr int kMaxValue = 256;
 constexpr int kDialogWidth = 240;
-constexpr int kScrollToStart = -1000000;
+
+T_ValueDialogHost* installedHost = nullptr;
 
 ALLEGRO_COLOR black() { return al_map_rgb(0, 0, 0); }
 ALLEGRO_COLOR white() { return al_map_rgb(255, 255, 255); }
@@ -58,6 +53,9 @@ void drawOutline(float ax, float ay, float top, float bottom, ALLEGRO_COLOR colo
 }
 
 }  // namespace
+
+void setValueDialogHost(T_ValueDialogHost* host) { installedHost = host; }
+T_ValueDialogHost* valueDialogHost() { return installedHost; }
 
 // ---------------------------------------------------------------------------------------
 // InputGetter
@@ -226,26 +224,7 @@ std::string TileSizeGetter::validate() {
 }
 
 void TileSizeGetter::set_values() {
-  const int value = std::atoi(text.c_str());
-  if (value == General::tileSize) return;
-  int answer = native::ui().messageBox(display, "Warning",
-                                       "Tile size changes can alter the level structure.",
-                                       "Continue?", nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
-  vela::clearKeyState();
-  if (answer != 1) return;
-  General::tileSize = value;
-  loadTileSheets(tile_load_path.c_str());
-  if (levelEditor) levelEditor->resizeScrollpane();
-  if (levelScrollpane) levelScrollpane->scrollBy(kScrollToStart, kScrollToStart);
-  if (tileSelector) tileSelector->setSelected(0, 0, 1, 1);
-  my_tile_size = value;
-  save_tile_size = value;
-  if (!tileSheets.empty() && tileScrollpane) {
-    int w = 0;
-    int h = 0;
-    get_ss(&w, &h);
-    tileScrollpane->setScrollSize(w, h);
-  }
+  if (T_ValueDialogHost* host = valueDialogHost()) host->applyTileSize(std::atoi(text.c_str()));
 }
 
 void TileSizeGetter::handle_mouse_down(int px, int py) {
@@ -291,7 +270,8 @@ std::string LevelSizeGetter::validate() {
 }
 
 void LevelSizeGetter::set_values() {
-  new_map_real(std::atoi(widthText.c_str()), std::atoi(heightText.c_str()));
+  if (T_ValueDialogHost* host = valueDialogHost())
+    host->makeNewMap(std::atoi(widthText.c_str()), std::atoi(heightText.c_str()));
 }
 
 void LevelSizeGetter::switch_fields() {

@@ -16,6 +16,23 @@
 
 #include "vela/widget.h"
 
+// What the dialogs' accepted values do; the map and the tile sheets are the program's, so the
+// shell implements it. Without a host accepted values are dropped.
+class T_ValueDialogHost {
+ public:
+  // The tile size dialog accepted `size` (1 to 256).
+  virtual void applyTileSize(int size) = 0;
+  // The map size dialog accepted `width` by `height` cells (1 to 256 each).
+  virtual void makeNewMap(int width, int height) = 0;
+
+ protected:
+  virtual ~T_ValueDialogHost() = default;
+};
+
+// The host of every dialog (not owned); null for none.
+void setValueDialogHost(T_ValueDialogHost* host);
+T_ValueDialogHost* valueDialogHost();
+
 class InputGetter : public vela::VelaWidget {
  public:
   InputGetter(int width, int height);
@@ -82,8 +99,7 @@ class TileSizeGetter : public InputGetter {
 
   void draw(int ax, int ay) override;
   std::string validate() override;
-  // A new size asks before it is applied; on Yes the sheets are loaded again at the new size
-  // and the views and the tile selection start over.
+  // Hands the entered size to the host.
   void set_values() override;
   std::string& get_current_string() override { return text; }
   void handle_mouse_down(int x, int y) override;
@@ -107,7 +123,7 @@ class LevelSizeGetter : public InputGetter {
 
   void draw(int ax, int ay) override;
   std::string validate() override;
-  // Makes a new map of the entered size.
+  // Hands the entered size to the host, which makes a new map of it.
   void set_values() override;
   std::string& get_current_string() override { return editingHeight ? heightText : widthText; }
   void handle_mouse_down(int x, int y) override;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "vela/vela.h"
 #include "widgets/canvas.h"
 

@@ -3,8 +3,8 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_primitives.h>
 
-#include "shell/general.h"
-#include "shell/native_ui.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 #include "vela/vela.h"
 
 // ---------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 
 namespace {

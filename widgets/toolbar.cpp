@@ -3,7 +3,8 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 
 ALLEGRO_BITMAP* pencil_icon = nullptr;
@@ -113,7 +114,7 @@ void T_Toolbar::draw(int ax, int ay) {
 
 void T_Toolbar::postDraw(int ax, int) {
   if (hoverButton < 0 || help_font == nullptr) return;
-  if (vela::clockSeconds() - hoverTime < 1.0) return;
+  if (timing::clockSeconds() - hoverTime < 1.0) return;
   const char* text = kTooltips[hoverButton];
   const float bx = static_cast<float>(ax + kButtonWidth * hoverButton);
   const float ty = static_cast<float>(hoverY + 24);
@@ -128,7 +129,7 @@ void T_Toolbar::postDraw(int ax, int) {
 void T_Toolbar::mouseMove(int rx, int ry, int, int ay) {
   hoverButton = buttonAt(rx, ry);
   if (hoverButton < 0) return;
-  hoverTime = vela::clockSeconds();
+  hoverTime = timing::clockSeconds();
   hoverY = ay;
 }
 

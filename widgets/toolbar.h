@@ -63,7 +63,7 @@ class T_Toolbar : public vela::VelaWidget {
 
  protected:
   int hoverButton = -1;
-  // clockSeconds() of the last movement over a button, and the absolute pointer y then.
+  // timing::clockSeconds() of the last movement over a button, and the absolute pointer y then.
   double hoverTime = 0.0;
   int hoverY = 0;
   T_ToolbarHost* host = nullptr;

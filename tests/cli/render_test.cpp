@@ -1,7 +1,7 @@
 // --render against the in-editor screenshot's drawing of the same map, freshly opened.
 #include "cli_support.h"
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/shell.h"
 
 namespace cli {

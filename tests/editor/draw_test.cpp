@@ -12,8 +12,8 @@
 
 #include "editor/draw.h"
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
 
@@ -103,7 +103,7 @@ class DrawTest : public EditorTest {
     mouse_x = -1;
     mouse_y = -1;
     draw_yellow_and_purple = true;
-    vela::setTestClock(0.1);
+    timing::setTestClock(0.1);
     target = filledBitmap(240, 160, kBackground);
   }
 
@@ -122,7 +122,7 @@ class DrawTest : public EditorTest {
     mouse_x = -1;
     mouse_y = -1;
     draw_yellow_and_purple = true;
-    vela::useRealClock();
+    timing::useRealClock();
     al_set_target_bitmap(nullptr);
     al_destroy_bitmap(target);
     EditorTest::TearDown();

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/settings.h"
 
 void EditorTest::SetUp() {

@@ -1,6 +1,6 @@
 // Map files read no further than their header allows, and files replaced all at once, with
 // the reason for every failure and without leaving temporary files behind.
-#include "editor/formats/file_io.h"
+#include "editor/formats/map_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 
 namespace {
@@ -41,7 +42,7 @@ class FillTest : public EditorTest {
     EditorTest::SetUp();
     vela::init(nullptr);
     vela::clearKeyState();
-    vela::setTestClock(100.0);
+    timing::setTestClock(100.0);
     addSheet(64, 64);
     blank.reset(4, 4, 2);
     ed().setSheet(0);
@@ -51,7 +52,7 @@ class FillTest : public EditorTest {
     blank = BlankTable{};
     EditorTest::TearDown();
     vela::shutdown();
-    vela::useRealClock();
+    timing::useRealClock();
   }
 
   void hold(int keyCode) {

@@ -7,7 +7,7 @@
 #include "editor_fixture.h"
 #include "format_bytes.h"
 #include "guarded_bytes.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
@@ -27,10 +28,10 @@ class HistoryTest : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     useSheetAndSelector(selector, kPerRow, 3, 8, 5, 2);
-    vela::setTestClock(10.0);
+    timing::setTestClock(10.0);
   }
   void TearDown() override {
-    vela::useRealClock();
+    timing::useRealClock();
     layerCombo = nullptr;
     EditorTest::TearDown();
   }
@@ -51,7 +52,7 @@ class HistoryTest : public EditorTest {
   }
   // The menu item's flags once the queued requests have taken effect.
   int menuFlags(int id) {
-    vela::advanceTestClock(0.2);
+    timing::advanceTestClock(0.2);
     apply_menu_item_changes();
     return ui.flags(id);
   }

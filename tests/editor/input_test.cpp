@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/combobox.h"
 #include "widgets/tileselector.h"
@@ -33,11 +34,11 @@ class InputTest : public EditorTest {
     useSheetAndSelector(selector, kPerRow, 3, 6, 5, 2);
     blank.set(2, 3, 0, true);
     choose(0, 0, 1, 1);
-    vela::setTestClock(10.0);
+    timing::setTestClock(10.0);
   }
   void TearDown() override {
     vela::clearKeyState();
-    vela::useRealClock();
+    timing::useRealClock();
     layerCombo = nullptr;
     queue = nullptr;
     EditorTest::TearDown();
@@ -562,6 +563,19 @@ TEST_F(InputTest, CopyAndCutKeysNeedCtrl) {
   EXPECT_EQ(tool(), TOOL_CLEAR);
 }
 
+TEST_F(InputTest, PasteKeyNeedsCtrl) {
+  put(1, 1, 0, 1);
+  chooseTool(TOOL_MARQUEE);
+  stroke(1, 1);
+  key(ALLEGRO_KEY_C, {ALLEGRO_KEY_LCTRL});
+  ASSERT_FALSE(ed().is_marquee_floating());
+  key(ALLEGRO_KEY_V, {ALLEGRO_KEY_RCTRL});
+  EXPECT_TRUE(ed().is_marquee_floating());
+  EXPECT_EQ(tool(), TOOL_MARQUEE);
+  key(ALLEGRO_KEY_V);
+  EXPECT_EQ(tool(), TOOL_LAYER_MOVER);
+}
+
 TEST_F(InputTest, DeleteKeyThrowsAFloatingBlockAwayInOneStep) {
   put(1, 1, 0, 1);
   put(1, 1, 1, 2);
@@ -699,7 +713,7 @@ TEST_F(InputTest, UndoAndRedoKeysCloseTheLayerChooser) {
   EXPECT_EQ(number(0, 0), -1);
   EXPECT_FALSE(chooser.isOpen());
 
-  vela::advanceTestClock(1.0);
+  timing::advanceTestClock(1.0);
   chooser.mouseDown(0, 0, 0, 0, 1);
   ASSERT_TRUE(chooser.isOpen());
   key(ALLEGRO_KEY_Y, {ALLEGRO_KEY_RCTRL});

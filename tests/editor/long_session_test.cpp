@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "vela/vela.h"
 #include "widgets/tileselector.h"
 

@@ -14,7 +14,7 @@
 #include "editor_fixture.h"
 #include "format_bytes.h"
 #include "fuzz/map_checks.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/scrollpane.h"
 
 namespace {

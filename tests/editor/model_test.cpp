@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "widgets/scrollpane.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace {
 

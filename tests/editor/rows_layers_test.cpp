@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "widgets/combobox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor_fixture.h"
 #include "format_bytes.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 #include "widgets/scrollpane.h"
 
@@ -46,7 +47,7 @@ class SelectionTest : public EditorTest {
     EditorTest::SetUp();
     vela::init(nullptr);
     vela::clearKeyState();
-    vela::setTestClock(100.0);
+    timing::setTestClock(100.0);
     addSheet(256, 256);
     resizeMap(20, 20, 2);
     pane = new T_Scrollpane(al_map_rgb(0, 0, 0), al_map_rgb(200, 200, 200));
@@ -61,7 +62,7 @@ class SelectionTest : public EditorTest {
     vela::clearKeyState();
     EditorTest::TearDown();
     vela::shutdown();
-    vela::useRealClock();
+    timing::useRealClock();
   }
 
   // Pointer steps at the centre of cell (c, r).
@@ -96,7 +97,7 @@ class SelectionTest : public EditorTest {
       for (int c = 0; c < 20; ++c) grid().at(c, r, layer) = tile((c + r * 20) % 256, 0, 16);
   }
   void settleMenu() {
-    vela::advanceTestClock(0.2);
+    timing::advanceTestClock(0.2);
     apply_menu_item_changes();
   }
   bool enabled(int id) const { return ui.flags(id) == 0; }

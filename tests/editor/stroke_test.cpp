@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widgets/tileselector.h"
 
 namespace {

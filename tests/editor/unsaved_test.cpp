@@ -12,7 +12,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor_fixture.h"
 #include "format_bytes.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "scripted_ui.h"
-#include "shell/menu.h"
-#include "shell/menu_items.h"
-#include "shell/native_ui.h"
+#include "shell/commands.h"
+#include "shell/general/menu_items.h"
+#include "shell/general/native_ui.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"
 
@@ -40,7 +40,7 @@ class DialogClosedTest : public ShellFixture {
 TEST_F(DialogClosedTest, RunsWhenTheSaveDialogClosesBeforeTheSavedBoxAndAgainAfterIt) {
   ui.clearCalls();
   ui.answerDialogs({{dir.file("map.qv2")}});
-  run_menu_command(FILE_SAVE_AS_ID);
+  run_command(FILE_SAVE_AS_ID);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].title, "Saved");
   const std::vector<std::pair<size_t, size_t>> expected = {{1, 0}, {1, 1}};

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/quick_reference.h"
 #include "shell/window.h"
 #include "shell_events.h"

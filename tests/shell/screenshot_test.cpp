@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"

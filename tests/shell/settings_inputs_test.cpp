@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scripted_ui.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "scripted_ui.h"
-#include "shell/general.h"
-#include "shell/menu_items.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 

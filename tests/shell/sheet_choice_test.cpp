@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/tilesheets.h"
 #include "shell/window.h"
 #include "shell_events.h"

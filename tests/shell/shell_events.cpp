@@ -2,7 +2,7 @@
 
 #include <allegro5/allegro_ttf.h>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/quick_reference.h"
 #include "shell/value_dialogs.h"
 #include "shell/window.h"

@@ -1,8 +1,8 @@
 #include "shell_fixture.h"
 
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
 #include "shell/settings.h"
 #include "vela/vela.h"
 #include "widgets/tileselector.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "scripted_ui.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
 #include "widgets/combobox.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "shell/layout.h"
-#include "shell/menu_items.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"

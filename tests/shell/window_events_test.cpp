@@ -1,8 +1,10 @@
 // The shell's handling of single events and the status line, on the headless widget tree.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "editor/leveleditor.h"
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/status_line.h"
 #include "shell/window.h"
 #include "shell_fixture.h"
@@ -60,6 +62,60 @@ TEST_F(WindowEventsTest, DigitKeysSetTheScale) {
     handle_event(down);
     EXPECT_EQ(General::scale, c.scale) << c.key;
   }
+}
+
+struct WindowKeyRow {
+  const char* name;
+  unsigned type;
+  int key;
+  int modifiers;  // the event's modifier bits
+  const char* question;  // the box asked before the changed map is replaced; null: none
+};
+
+class WindowKeyTest : public WindowEventsTest,
+                      public ::testing::WithParamInterface<WindowKeyRow> {};
+
+// Ctrl+O and Ctrl+N are read from the characters, with the Ctrl bit the event carries.
+TEST_P(WindowKeyTest, OpenAndNewAskFirst) {
+  markChanged();
+  ALLEGRO_EVENT e = keyEvent(GetParam().type, GetParam().key);
+  e.keyboard.modifiers = static_cast<unsigned>(GetParam().modifiers);
+  handle_event(e);
+  if (!GetParam().question) {
+    EXPECT_TRUE(ui.boxes().empty());
+    return;
+  }
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].heading, "The map has changed!");
+  EXPECT_EQ(ui.boxes()[0].text, GetParam().question);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowKeyTest,
+    ::testing::Values(
+        WindowKeyRow{"ctrl_o", ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_O, ALLEGRO_KEYMOD_CTRL,
+                     "Really load a new map?"},
+        WindowKeyRow{"ctrl_shift_n", ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_N,
+                     ALLEGRO_KEYMOD_CTRL | ALLEGRO_KEYMOD_SHIFT, "Really create a new map?"},
+        WindowKeyRow{"o_alone", ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_O, 0, nullptr},
+        WindowKeyRow{"n_with_alt", ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_N, ALLEGRO_KEYMOD_ALT,
+                     nullptr},
+        WindowKeyRow{"ctrl_n_as_a_press", ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_N,
+                     ALLEGRO_KEYMOD_CTRL, nullptr}),
+    [](const ::testing::TestParamInfo<WindowKeyRow>& row) { return std::string(row.param.name); });
+
+TEST_F(WindowEventsTest, EnterAndKeypadEnterTakeAScreenshot) {
+  for (int key : {ALLEGRO_KEY_ENTER, ALLEGRO_KEY_PAD_ENTER}) {
+    ui.clearCalls();
+    ALLEGRO_EVENT down = keyEvent(ALLEGRO_EVENT_KEY_DOWN, key);
+    handle_event(down);
+    ASSERT_EQ(ui.boxes().size(), 1u) << key;
+    EXPECT_EQ(ui.boxes()[0].title, "Screenshot Saved");
+  }
+  ui.clearCalls();
+  ALLEGRO_EVENT up = keyEvent(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ENTER);
+  handle_event(up);
+  EXPECT_TRUE(ui.boxes().empty());
 }
 
 TEST_F(WindowEventsTest, CtrlTFlipsTheSolidsDrawingOfTheCurrentLayer) {

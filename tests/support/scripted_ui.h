@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/native_ui.h"
+#include "shell/general/native_ui.h"
 
 struct UiCall {
   std::string kind;  // "messageBox", "fileDialog", "setMenuItemFlags", "appendMenuItem",

@@ -1,5 +1,6 @@
 // Test entry for everything above the toolkit: the platform library and its addons are
-// installed without a display, and the shell's user event source exists.
+// installed without a display, the shell's user event source exists, and the shell hosts the
+// layers below it as in the program.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -10,7 +11,8 @@
 
 #include <filesystem>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
+#include "shell/shell.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   al_init_primitives_addon();
   al_init_user_event_source(&evtsrc);
   al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+  install_shell_hosts();
   int result = RUN_ALL_TESTS();
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "probe.h"
+#include "shell/general/clock.h"
 
 namespace vela_test {
 namespace {
@@ -139,12 +140,12 @@ TEST_F(VelaNavigation, HeldButtonRepeatsAfterFirstDelayThenAtInterval) {
   for (const Step& s : steps) {
     elapsed += s.advance;
     SCOPED_TRACE(testing::Message() << "after " << elapsed << " s");
-    vela::advanceTestClock(s.advance);
+    timing::advanceTestClock(s.advance);
     vela::update();
     EXPECT_EQ(repeats(), s.count);
   }
   send(joyButtonEvent(ALLEGRO_EVENT_JOYSTICK_BUTTON_UP, 5));
-  vela::advanceTestClock(1.0);
+  timing::advanceTestClock(1.0);
   vela::update();
   EXPECT_EQ(repeats(), 5);
 }
@@ -163,7 +164,7 @@ TEST_F(VelaNavigation, HeldStickMovesFocusAtOnceAfterFirstDelayThenAtInterval) {
     int focus;
   };
   for (const Step& s : std::vector<Step>{{0.29, 1}, {0.02, 2}, {0.14, 2}, {0.02, 3}, {0.16, 4}}) {
-    vela::advanceTestClock(s.advance);
+    timing::advanceTestClock(s.advance);
     vela::update();
     EXPECT_EQ(vela::getFocussedWidget(), row[s.focus]) << "after advancing " << s.advance;
   }
@@ -172,7 +173,7 @@ TEST_F(VelaNavigation, HeldStickMovesFocusAtOnceAfterFirstDelayThenAtInterval) {
 TEST_F(VelaNavigation, TimedRepeatOfAxis2PushIsVerticalUnitStep) {
   add("P", 0, 0, 10, 10);
   send(joyAxisEvent(0, 2, -0.7f));
-  vela::advanceTestClock(0.31);
+  timing::advanceTestClock(0.31);
   vela::update();
   EXPECT_EQ(callsOf("P"), (Log{"P.joyAxisRepeat(0,2,-0.7)", "P.joyAxis(0,2,-0.7)",
                                "P.joyAxisRepeat(0,1,-1)", "P.update()"}));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/general/clock.h"
+
 namespace vela_test {
 
 std::string formatCall(const std::string& name, const char* op, std::initializer_list<double> args) {
@@ -132,7 +134,7 @@ void VelaTest::SetUp() {
   vela::setOffset(0.0f, 0.0f);
   vela::setNewWidgetParent(nullptr);
   vela::setFocusOrder({});
-  vela::setTestClock(100.0);
+  timing::setTestClock(100.0);
   vela::init(nullptr);
   vela::clearKeyState();
   vela::flush();
@@ -142,7 +144,7 @@ void VelaTest::TearDown() {
   vela::shutdown();
   vela::setNewWidgetParent(nullptr);
   vela::setScreenSize(-1, -1);
-  vela::useRealClock();
+  timing::useRealClock();
 }
 
 Probe* VelaTest::add(const std::string& name, float px, float py, float w, float h,

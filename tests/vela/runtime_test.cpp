@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "probe.h"
+#include "shell/general/clock.h"
 
 namespace vela_test {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(VelaRuntimeTest, DrawRunsPreLayersFocusRectanglePost) {
   for (const Row& r : std::vector<Row>{{101.0, 255}, {100.5, 128}, {101.5, 128}, {102.0, 0}}) {
     SCOPED_TRACE(testing::Message() << "time " << r.time);
     al_clear_to_color(al_map_rgb(0, 0, 0));
-    vela::setTestClock(r.time);
+    timing::setTestClock(r.time);
     clearLog();
     vela::draw();
     EXPECT_EQ(log, (Log{"F.preDraw(10,20)", "F.draw(10,20)", "F.postDraw(10,20)",
@@ -367,7 +368,7 @@ TEST_F(VelaRuntimeTest, ClippedClipIntersectsOrKeepsAndClearRestoresScreen) {
 }
 
 TEST_F(VelaRuntimeTest, CurrentTimeMillisFollowsTheClock) {
-  vela::setTestClock(12.3456);
+  timing::setTestClock(12.3456);
   EXPECT_EQ(vela::currentTimeMillis(), 12345);
 }
 

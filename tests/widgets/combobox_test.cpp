@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shell/general/clock.h"
 #include "widget_fixture.h"
 #include "widgets/splitter.h"
 
@@ -46,7 +47,7 @@ class ComboboxTest : public WidgetTest {
   }
   // Absolute positions; each press comes a tenth of a second after the previous one.
   void press(int ax, int ay, int button = 1) {
-    vela::advanceTestClock(0.1);
+    timing::advanceTestClock(0.1);
     splitter->mouseDown(ax - 10, ay - 20, ax, ay, button);
   }
   void moveTo(int ax, int ay) { splitter->mouseMove(ax - 10, ay - 20, ax, ay); }
@@ -174,10 +175,10 @@ TEST_F(ComboboxTest, APressAtTheBottomEdgeClosesWithoutAChoice) {
 TEST_F(ComboboxTest, PressesCloserThanFiftyMillisecondsAreIgnored) {
   combo->setNumItems(12);
   open();
-  vela::advanceTestClock(0.04);
+  timing::advanceTestClock(0.04);
   splitter->mouseDown(390, 60, 400, 80, 1);
   EXPECT_TRUE(combo->isOpen());
-  vela::advanceTestClock(0.02);
+  timing::advanceTestClock(0.02);
   splitter->mouseDown(390, 60, 400, 80, 2);  // only button 1 counts, and it sets no guard
   EXPECT_TRUE(combo->isOpen());
   splitter->mouseDown(390, 60, 400, 80, 1);
@@ -227,7 +228,7 @@ TEST_F(ComboboxTest, WorksOutsideASplitter) {
   vela::addWidget(lone);
   lone->setWidth(100);
   lone->setNumItems(2);
-  vela::advanceTestClock(1);
+  timing::advanceTestClock(1);
   lone->mouseDown(5, 5, 5, 5, 1);
   EXPECT_TRUE(lone->isOpen());
   EXPECT_EQ(lone->getHeight(), 28 * 2 + 56);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widget_fixture.h"
 #include "widgets/blank.h"
 #include "widgets/label.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "shell/settings.h"
 #include "temp_dir.h"
 #include "widget_fixture.h"

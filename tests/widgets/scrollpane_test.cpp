@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widget_fixture.h"
 #include "widgets/canvas.h"
 

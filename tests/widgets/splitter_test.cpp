@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shell/general.h"
+#include "shell/general/general.h"
 #include "widget_fixture.h"
 
 namespace widgets_test {

@@ -3,7 +3,8 @@
 #include <allegro5/allegro_primitives.h>
 #include <gtest/gtest.h>
 
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 #include "widget_fixture.h"
 
 namespace widgets_test {
@@ -196,15 +197,15 @@ class ToolbarTooltip : public ToolbarTest {
 TEST_F(ToolbarTooltip, OnlyAfterASecondAtRest) {
   bar.mouseMove(160, 10, 160, 10);
   EXPECT_EQ(bar.getHoverButton(), 3);
-  vela::setTestClock(100.999);
+  timing::setTestClock(100.999);
   EXPECT_FALSE(clearTooltipShown());
-  vela::setTestClock(101.0);
+  timing::setTestClock(101.0);
   EXPECT_TRUE(clearTooltipShown());
 
   bar.mouseMove(170, 10, 170, 10);  // every movement restarts the wait
-  vela::setTestClock(101.9);
+  timing::setTestClock(101.9);
   EXPECT_FALSE(clearTooltipShown());
-  vela::setTestClock(102.0);
+  timing::setTestClock(102.0);
   EXPECT_TRUE(clearTooltipShown());
 }
 
@@ -212,19 +213,19 @@ TEST_F(ToolbarTooltip, NoneAfterThePointerLeft) {
   bar.mouseMove(160, 10, 160, 10);
   bar.mouseMove(-1, -1, 300, 300);
   EXPECT_EQ(bar.getHoverButton(), -1);
-  vela::setTestClock(105);
+  timing::setTestClock(105);
   EXPECT_FALSE(clearTooltipShown());
 
   bar.mouseMove(160, 10, 160, 10);
   bar.mouseMove(650, 10, 650, 10);  // right of the last button
   EXPECT_EQ(bar.getHoverButton(), -1);
-  vela::setTestClock(110);
+  timing::setTestClock(110);
   EXPECT_FALSE(clearTooltipShown());
 }
 
 TEST_F(ToolbarTooltip, TextAndBoxFollowTheButton) {
   bar.mouseMove(560, 40, 560, 40);  // button 11 at y 40: box from (555, 64)
-  vela::setTestClock(102);
+  timing::setTestClock(102);
   Raster raster(800, 120, al_map_rgb(90, 90, 90));
   bar.postDraw(0, 0);
   // "Toggle Solids (Ctrl+T)" is 176 pixels: the box reaches x 741.

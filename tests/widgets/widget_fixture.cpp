@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/general.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
 
 namespace widgets_test {
 
@@ -48,7 +49,7 @@ void WidgetTest::SetUp() {
   vela::setOffset(0, 0);
   vela::setNewWidgetParent(nullptr);
   vela::clearKeyState();
-  vela::setTestClock(100.0);
+  timing::setTestClock(100.0);
   General::tileSize = 16;
   General::scale = 3;
   reverse_scroll = false;
@@ -62,7 +63,7 @@ void WidgetTest::TearDown() {
   vela::shutdown();
   vela::setNewWidgetParent(nullptr);
   vela::clearKeyState();
-  vela::useRealClock();
+  timing::useRealClock();
   vela::setFont(nullptr);
   help_font = nullptr;
 }

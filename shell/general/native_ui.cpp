@@ -1,4 +1,4 @@
-#include "shell/native_ui.h"
+#include "shell/general/native_ui.h"
 
 namespace native {
 namespace {

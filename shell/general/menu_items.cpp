@@ -1,12 +1,12 @@
-#include "shell/menu_items.h"
+#include "shell/general/menu_items.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
-#include "shell/general.h"
-#include "shell/native_ui.h"
-#include "vela/clock.h"
+#include "shell/general/clock.h"
+#include "shell/general/general.h"
+#include "shell/general/native_ui.h"
 
 std::vector<EnableDisableMenuItem> enable_menu_items;
 std::vector<EnableDisableMenuItem> disable_menu_items;
@@ -46,7 +46,7 @@ void request(const int* ids, size_t count, std::vector<EnableDisableMenuItem>& w
     };
     std::erase_if(opposite, inBatch);
   }
-  const double due = vela::clockSeconds() + kMenuItemDelay;
+  const double due = timing::clockSeconds() + kMenuItemDelay;
   // A repeated batch finds its entries where it left them, one after another.
   size_t next = wanted.size();
   for (size_t i = 0; i < count; i++) {
@@ -83,7 +83,7 @@ void enable_menu_item(int id) { request(&id, 1, enable_menu_items, disable_menu_
 void disable_menu_item(int id) { request(&id, 1, disable_menu_items, enable_menu_items); }
 
 void apply_menu_item_changes() {
-  double now = vela::clockSeconds();
+  double now = timing::clockSeconds();
   applyDue(enable_menu_items, 0, now);
   applyDue(disable_menu_items, ALLEGRO_MENU_ITEM_DISABLED, now);
   if (enable_menu_items.empty() && disable_menu_items.empty()) {

@@ -1,4 +1,4 @@
-#include "editor/formats/file_io.h"
+#include "shell/general/file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,84 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <set>
 #include <string_view>
 
-#include "editor/formats/read_limits.h"
-
 namespace {
-
-// --- Reading ----------------------------------------------------------------------------------
-
-constexpr const char* kOpenFailed = "Error opening file!";
-
-// Reads until `size` bytes are in or the file ends or fails; the bytes read.
-size_t readUpTo(int fd, uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { ::close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-// What a path that is not a regular file is, as the end of a sentence.
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-bool notRegular(const std::string& path, mode_t mode, ReadFailure& failure) {
-  failure.heading = kOpenFailed;
-  failure.text = path + " is " + kindOf(mode) + ", not a map file.";
-  return false;
-}
-
-std::string gigabytes(uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
-  return text;
-}
-
-bool tooLarge(const std::string& path, const MapReadLimits& limits, bool gridCounted,
-              uint64_t need, uint64_t memory, ReadFailure& failure) {
-  failure.heading = "Not enough memory!";
-  if (gridCounted) {
-    failure.text = path + " declares a map of " + std::to_string(limits.width) + "x" +
-                   std::to_string(limits.height) + " cells and " + std::to_string(limits.layers) +
-                   " layers; opening it needs " + gigabytes(need) +
-                   " of memory, more than this computer has (" + gigabytes(memory) + ").";
-  } else {
-    failure.text = path + " is " + gigabytes(need) +
-                   " long, more than the memory of this computer (" + gigabytes(memory) + ").";
-  }
-  return false;
-}
-
-// --- Writing ----------------------------------------------------------------------------------
 
 constexpr std::string_view kTempPrefix = ".tilvane-save-";
 
@@ -229,60 +160,32 @@ void syncFolder(const std::string& folder) {
 
 // --- Reading ------------------------------------------------------------------------------------
 
+size_t readUpTo(int fd, uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+FdCloser::~FdCloser() { ::close(fd_); }
+
+const char* fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 uint64_t physicalMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-}
-
-bool readMapFile(const std::string& path, LEVEL_TYPE type, int fixedLayers, FileBytes& file,
-                 ReadFailure& failure, uint64_t memory) {
-  failure = ReadFailure{};
-  file.bytes.reset();
-  file.size = 0;
-  // Looked at before the open, so that a device is never opened, and again on the open file.
-  // The open does not wait for a pipe's writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return notRegular(path, st.st_mode, failure);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    failure.heading = kOpenFailed;
-    return false;
-  }
-  FdCloser closer(fd);
-  if (::fstat(fd, &st) != 0) {
-    failure.heading = kOpenFailed;
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) return notRegular(path, st.st_mode, failure);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-  uint8_t prefix[kMapHeaderBytes];
-  const size_t got = readUpTo(fd, prefix, sizeof prefix);
-  const MapReadLimits limits = mapReadLimits(type, prefix, got, fixedLayers);
-  const uint64_t length = std::max<uint64_t>(static_cast<uint64_t>(st.st_size), got);
-  const uint64_t planned = std::min(limits.maxBytes, length);
-  // A file too short for the declared map is refused by its reader before the grid is made.
-  const bool gridCounted = planned >= limits.minBytes && limits.records() > 0;
-  const uint64_t records = gridCounted ? limits.records() : 0;
-  const uint64_t bound = memory > 0 ? memory : physicalMemory();
-  const uint64_t need = planned + records * sizeof(MapTile);
-  if (need > bound || planned > SIZE_MAX)
-    return tooLarge(path, limits, gridCounted, need, bound, failure);
-
-  const size_t capacity = static_cast<size_t>(planned);
-  try {
-    file.bytes = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(capacity, 1));
-  } catch (const std::bad_alloc&) {
-    return tooLarge(path, limits, gridCounted, need, bound, failure);
-  }
-  const size_t fromPrefix = std::min(got, capacity);
-  std::memcpy(file.bytes.get(), prefix, fromPrefix);
-  file.size = fromPrefix + readUpTo(fd, file.bytes.get() + fromPrefix, capacity - fromPrefix);
-  return true;
 }
 
 // --- Writing ------------------------------------------------------------------------------------
@@ -309,7 +212,7 @@ bool FileReplacement::add(const std::string& path, const uint8_t* data, size_t s
   mode_t mode = newFileMode();
   if (::stat(staged.target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode))
-      return failWith(reason, "The path is " + std::string(kindOf(st.st_mode)) + ", not a file.");
+      return failWith(reason, "The path is " + std::string(fileKind(st.st_mode)) + ", not a file.");
     if ((st.st_mode & 0222) == 0) return failWith(reason, "The file is read-only.");
     staged.existed = true;
     mode = st.st_mode & 07777;

@@ -1,8 +1,8 @@
-#include "vela/clock.h"
+#include "shell/general/clock.h"
 
 #include <allegro5/allegro.h>
 
-namespace vela {
+namespace timing {
 namespace {
 bool testClockSet = false;
 double testClockValue = 0.0;
@@ -19,4 +19,4 @@ void advanceTestClock(double seconds) { setTestClock(clockSeconds() + seconds); 
 
 void useRealClock() { testClockSet = false; }
 
-}  // namespace vela
+}  // namespace timing

@@ -1,6 +1,4 @@
-#include "shell/general.h"
-
-#include "vela/vela.h"
+#include "shell/general/general.h"
 
 namespace General {
 int areaSize = 20;
@@ -59,7 +57,7 @@ bool reverse_scroll = true;
 void pushEvent(int, void* widget) {
   ALLEGRO_EVENT event{};
   event.user.type = VELA_USER_EVENT_TYPE;
-  event.user.data1 = vela::VELA_EVENT_OBJECT;
+  event.user.data1 = 0;  // the toolkit's VELA_EVENT_OBJECT
   event.user.data2 = reinterpret_cast<intptr_t>(widget);
   al_emit_user_event(&evtsrc, &event, nullptr);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// Bounded reads of map files and all-or-nothing file replacement.
+// Whole-file reads and all-or-nothing file replacement.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "editor/tile_grid.h"
 
 // A file's bytes, read in one go.
 struct FileBytes {
@@ -15,24 +15,28 @@ struct FileBytes {
   const uint8_t* data() const { return bytes.get(); }
 };
 
-// Why a map file was not read: the heading and the text of the load's message box.
-struct ReadFailure {
-  std::string heading;
-  std::string text;
+// Reads from the descriptor until `size` bytes are in or the file ends or fails; the bytes
+// read.
+size_t readUpTo(int fd, uint8_t* data, size_t size);
+
+// Closes a descriptor when it goes.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser();
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
 };
+
+// What a path that is not a regular file is, as the end of a sentence: "a folder", "a pipe",
+// "a device", "a socket" or "not a regular file".
+const char* fileKind(mode_t mode);
 
 // The machine's physical memory in bytes; UINT64_MAX when the system does not say.
 uint64_t physicalMemory();
-
-// Reads the map file at `path` for the reader of `type`, no further than that reader can use
-// for the map its header declares (see read_limits.h). Refused before anything past the
-// header is read: a path that is not a regular file (a folder, a pipe, a device, ...) and a
-// file whose load would take more than `memory` bytes (the declared grid's records and the
-// bytes read; 0 stands for physicalMemory()). A file shorter than its header declares is read
-// whole and left to the reader's own message. A file is read as long as it was when it was
-// opened; a read error ends the data where it happened, as a stream reaching its end would.
-bool readMapFile(const std::string& path, LEVEL_TYPE type, int fixedLayers, FileBytes& file,
-                 ReadFailure& failure, uint64_t memory = 0);
 
 // Files that replace their targets all together or not at all. Each one is written to a
 // temporary file in its target's folder and flushed to disk by add(); commit() renames them
