@@ -52,7 +52,7 @@ const std::vector<uint8_t> TileBlock::kNoCells;
 namespace {
 
 size_t chunkCount(size_t records) {
-  return (records + TileGrid::kChunkRecords - 1) / TileGrid::kChunkRecords;
+  return (records + TileGrid::chunkRecords() - 1) / TileGrid::chunkRecords();
 }
 
 // Nothing but `p` holds what it points to. A holder on another thread may have let go of it
@@ -65,6 +65,12 @@ bool heldAlone(const std::shared_ptr<T>& p) {
 }
 
 }  // namespace
+
+void TileGrid::setChunkRecordsForTests(size_t powerOfTwo) {
+  int shift = 0;
+  while ((size_t{1} << (shift + 1)) <= powerOfTwo) shift++;
+  chunkShift_ = shift;
+}
 
 TileGrid::TileGrid(const TileGrid& other)
     : width_(other.width_), height_(other.height_), layers_(other.layers_) {
@@ -267,7 +273,7 @@ void TileGrid::eraseLayer(int layer) {
 }
 
 const MapTile* TileGrid::chunkRecords(size_t chunk) const {
-  return buffer_ ? buffer_->records.data() + chunk * kChunkRecords : chunks_[chunk]->records();
+  return buffer_ ? buffer_->records.data() + chunk * chunkRecords() : chunks_[chunk]->records();
 }
 
 bool TileGrid::operator==(const TileGrid& other) const {
@@ -280,7 +286,7 @@ bool TileGrid::operator==(const TileGrid& other) const {
   for (size_t c = 0, count = chunkCount(n); c < count; c++) {
     const MapTile* mine = chunkRecords(c);
     const MapTile* theirs = other.chunkRecords(c);
-    const size_t records = std::min(kChunkRecords, n - c * kChunkRecords);
+    const size_t records = std::min(chunkRecords(), n - c * chunkRecords());
     if (mine != theirs && std::memcmp(mine, theirs, records * sizeof(MapTile)) != 0) return false;
   }
   return true;
@@ -299,8 +305,8 @@ TileGrid TileGrid::store() {
     if (chunks_[c]) continue;
     auto chunk = std::make_shared<Chunk>();
     chunk->borrowed = buffer_;
-    chunk->offset = c * kChunkRecords;
-    chunk->count = std::min(kChunkRecords, n - chunk->offset);
+    chunk->offset = c * chunkRecords();
+    chunk->count = std::min(chunkRecords(), n - chunk->offset);
     chunks_[c] = std::move(chunk);
   }
   stored.chunks_ = chunks_;
@@ -322,7 +328,7 @@ void TileGrid::restore(const TileGrid& stored) {
   bool whole = left && !left->live && left->records.size() == n;
   for (size_t c = 0; whole && c < count; c++) {
     const Chunk& chunk = *stored.chunks_[c];
-    whole = chunk.borrowed == left && chunk.offset == c * kChunkRecords;
+    whole = chunk.borrowed == left && chunk.offset == c * chunkRecords();
   }
   if (whole) {
     std::shared_ptr<Buffer> taken = left;
@@ -337,7 +343,7 @@ void TileGrid::restore(const TileGrid& stored) {
       const std::shared_ptr<Chunk>& theirs = stored.chunks_[c];
       if (chunks_[c] == theirs) continue;
       claim(c, c);
-      std::memcpy(buffer_->records.data() + c * kChunkRecords, theirs->records(),
+      std::memcpy(buffer_->records.data() + c * chunkRecords(), theirs->records(),
                   theirs->count * sizeof(MapTile));
       // A chunk with its own copy is immutable: the grid can share it again. One that
       // borrows other storage is not kept, so that it does not keep all that storage alive.
@@ -379,8 +385,8 @@ size_t TileGrid::leaveSet() const {
 void TileGrid::forEachChunk(const std::function<void(const MapTile*, size_t)>& visit) const {
   const size_t n = recordCount();
   if (buffer_) {
-    for (size_t first = 0; first < n; first += kChunkRecords)
-      visit(buffer_->records.data() + first, std::min(kChunkRecords, n - first));
+    for (size_t first = 0; first < n; first += chunkRecords())
+      visit(buffer_->records.data() + first, std::min(chunkRecords(), n - first));
     return;
   }
   std::vector<MapTile> scratch;

@@ -125,7 +125,7 @@ inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
 //
 // Stored copies. The undo history keeps the map as it was before each edit, and a map can be
 // far larger than the edits made to it. So a stored copy (store()) copies no records: it
-// shares them with the grid, in chunks of kChunkRecords records, and with the stored copies
+// shares them with the grid, in chunks of chunkRecords() records, and with the stored copies
 // taken before it. A chunk is copied only when the grid is about to write into it while a
 // stored copy still shares it (copy on first write), and then only that chunk. A history of
 // steps thus holds the map's records once plus the chunks its edits wrote, and restore() puts
@@ -142,8 +142,11 @@ inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
 // be used, and a non-const one first makes it an ordinary grid holding its records.
 class TileGrid {
  public:
-  // Records per shared chunk: 32 KB. A pencil click writes into one or two of them.
-  static constexpr size_t kChunkRecords = 4096;
+  // Records per shared chunk: 4096 (32 KB); a pencil click writes into one or two of them.
+  static size_t chunkRecords() { return size_t{1} << chunkShift_; }
+  // Tests make chunks small to spread small maps over many of them. Only while no stored
+  // copy exists.
+  static void setChunkRecordsForTests(size_t powerOfTwo);
 
   TileGrid() = default;
   TileGrid(int width, int height, int layers) { assign(width, height, layers); }
@@ -232,7 +235,7 @@ class TileGrid {
   // plainCopy() and the destructor; take the copy (store()) on the grid's own thread.
   //
   // Calls visit(records, count) for the records in order, a chunk at a time (at most
-  // kChunkRecords each). On a stored copy it may run on any thread; on a grid holding
+  // chunkRecords() each). On a stored copy it may run on any thread; on a grid holding
   // records, only on the grid's thread.
   void forEachChunk(const std::function<void(const MapTile*, size_t)>& visit) const;
   // An ordinary grid holding the records (of a stored copy, too), as forEachChunk reads them.
@@ -248,6 +251,7 @@ class TileGrid {
   };
   struct Chunk;
   static const std::vector<MapTile> kNoRecords;
+  static inline int chunkShift_ = 12;
 
   size_t index(int column, int row, int layer) const {
     return (static_cast<size_t>(row) * width_ + column) * layers_ + layer;
@@ -257,7 +261,7 @@ class TileGrid {
   // grid's alone.
   void willWrite(size_t first, size_t count) {
     if (!chunks_.empty() && count > 0)
-      claim(first / kChunkRecords, (first + count - 1) / kChunkRecords);
+      claim(first >> chunkShift_, (first + count - 1) >> chunkShift_);
   }
   void claim(size_t firstChunk, size_t lastChunk);
   void claimAll();
