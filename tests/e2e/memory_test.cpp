@@ -2,7 +2,9 @@
 // the map per undo step.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "fixtures.h"
 #include "harness.h"
@@ -10,9 +12,12 @@
 namespace e2e {
 namespace {
 
-// 1024 x 1024 cells with 8 layers: 64 MB of tile records.
-TEST_F(MapWindowTest, FortyClicksOnABigMapStayUnderTwiceItsMemoryAfterOpening) {
-  ASSERT_TRUE(startWithMap(taggedMap(1024, 1024, 8, {})));
+class BigMapMemoryTest : public MapWindowTest, public ::testing::WithParamInterface<int> {};
+
+// A side x side map with 8 layers: 64 MB of tile records at 1024, 256 MB at 2048.
+TEST_P(BigMapMemoryTest, FortyClicksStayUnderTwiceItsMemoryAfterOpening) {
+  const int side = GetParam();
+  ASSERT_TRUE(startWithMap(taggedMap(side, side, 8, {})));
   ASSERT_TRUE(waitForCell(0, 0, kGreen));
   const size_t opened = session.residentBytes();
   ASSERT_GT(opened, 0u);
@@ -23,17 +28,35 @@ TEST_F(MapWindowTest, FortyClicksOnABigMapStayUnderTwiceItsMemoryAfterOpening) {
   ASSERT_TRUE(waitForCell(9, 3, testTileColour(2, 1)));
   EXPECT_EQ(cellColour(0, 0), testTileColour(2, 1));
   const size_t painted = session.residentBytes();
-  std::printf("resident after opening %.1f MB, after 40 clicks %.1f MB (%.2fx)\n",
-              static_cast<double>(opened) / (1 << 20), static_cast<double>(painted) / (1 << 20),
+  std::printf("%d x %d x 8: resident after opening %.1f MB, after 40 clicks %.1f MB (%.2fx)\n",
+              side, side, static_cast<double>(opened) / (1 << 20),
+              static_cast<double>(painted) / (1 << 20),
               static_cast<double>(painted) / static_cast<double>(opened));
   EXPECT_LT(painted, 2 * opened);
 
-  // Every step is still there to undo.
+  // With the undo stack full, from a press to the painted cell on screen; printed for the
+  // record (it includes the wait for a frame and the captures that look for it).
+  const auto pressed = std::chrono::steady_clock::now();
+  session.press(cx(0), cy(5));
+  ASSERT_TRUE(waitForCell(0, 5, testTileColour(2, 1)));
+  const auto shown = std::chrono::steady_clock::now();
+  session.release();
+  std::printf("%d x %d x 8: press to painted cell on screen %.0f ms\n", side, side,
+              std::chrono::duration<double, std::milli>(shown - pressed).count());
+
+  // The steps are still there to undo, the newest first.
   session.move(300, 300);
+  session.key("ctrl+z");
+  ASSERT_TRUE(waitForCell(0, 5, kGreen));
   session.key("ctrl+z");
   ASSERT_TRUE(waitForCell(9, 3, kGreen));
   EXPECT_EQ(cellColour(8, 3), testTileColour(2, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, BigMapMemoryTest, ::testing::Values(1024, 2048),
+                         [](const ::testing::TestParamInfo<int>& side) {
+                           return std::to_string(side.param) + "x" + std::to_string(side.param);
+                         });
 
 }  // namespace
 }  // namespace e2e
