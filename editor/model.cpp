@@ -160,7 +160,6 @@ void renumber(MapTile& t, int oldPerRow, int newPerRow) {
   t.y = static_cast<uint8_t>(y);
 }
 
-
 }  // namespace
 
 void T_Leveleditor::tilesLoaded() {

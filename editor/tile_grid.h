@@ -135,7 +135,9 @@ inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
 // that: at(), cell() and records() give the chunks they reach (records(): all of them) to the
 // grid alone before they return, and the structural edits and assignments leave the shared
 // records to the stored copies and carry on in storage of their own. Reading through them is
-// correct but costs those copies: code that only reads takes the grid as const.
+// correct but costs those copies: code that only reads takes the grid as const. What they
+// return may be written through only until the next store(), which shares those records
+// again; ask again after it.
 //
 // A stored copy holds no records of its own. It can be compared, copied (which shares its
 // chunks again), counted (joinSet, leaveSet) and restored from; its const accessors must not
