@@ -3,8 +3,9 @@
 //
 // Edits on big maps, made as the user makes them (a pencil press and release on a cell, each
 // its own undo step), against one map's bytes:
-//   BM_HistoryFortyEdits, 1024 x 1024 x 8:
-//     memory_ratio  resident growth from 40 edits / the map's record bytes     (goal 0.25)
+//   BM_HistoryFortyEdits, 1024 x 1024 x 8 and 2048 x 2048 x 8:
+//     memory_ratio    resident growth from 40 edits / the map's record bytes   (goal 0.25)
+//     resident_ratio  resident after the 40 edits / resident with the map made (goal 1.25)
 //     time_ratio    the 40 edits' time / one memcpy of the map's records        (goal 1)
 //     undo_ms, redo_ms  one step back or forward, the mean of 32 each way
 //   BM_HistoryPressToPaint, 2048 x 2048 x 8, with 32 steps already on the undo stack:
@@ -137,17 +138,17 @@ struct CopyBound {
 };
 
 void BM_HistoryFortyEdits(benchmark::State& state) {
-  constexpr int kSide = 1024;
+  const int side = static_cast<int>(state.range(0));
   constexpr int kEdits = 40;
   std::string label;
   for (auto _ : state) {
     state.PauseTiming();
     double copy = 0;
     {
-      CopyBound bound(static_cast<size_t>(kSide) * kSide * 8 * sizeof(MapTile));
+      CopyBound bound(static_cast<size_t>(side) * side * 8 * sizeof(MapTile));
       copy = bound.best();
     }
-    BigMap map(kSide, 8);
+    BigMap map(side, 8);
     // Memory freed by earlier benchmarks can sit in the heap, already resident, and would be
     // handed out again without counting; give it back first.
     malloc_trim(0);
@@ -155,7 +156,7 @@ void BM_HistoryFortyEdits(benchmark::State& state) {
     state.ResumeTiming();
 
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kEdits; i++) map.click(i * 13 % kSide, i * 7 % kSide);
+    for (int i = 0; i < kEdits; i++) map.click(i * 13 % side, i * 7 % side);
     const double edits = seconds(start);
     const size_t after = residentBytes();
 
@@ -170,6 +171,8 @@ void BM_HistoryFortyEdits(benchmark::State& state) {
     label.clear();
     reportGoal(state, label, "memory_ratio",
                static_cast<double>(after - before) / static_cast<double>(map.mapBytes), 0.25);
+    reportGoal(state, label, "resident_ratio",
+               static_cast<double>(after) / static_cast<double>(before), 1.25);
     reportGoal(state, label, "time_ratio", edits / copy, 1.0);
     state.counters["edit_ms"] = 1000 * edits / kEdits;
     state.counters["memcpy_ms"] = 1000 * copy;
@@ -300,7 +303,11 @@ void BM_HistoryUndoStep(benchmark::State& state) {
 
 // Fixed counts: an undo step takes far less than the memcpy it is compared with, so a time
 // target would run the bound millions of times.
-BENCHMARK(BM_HistoryFortyEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryFortyEdits)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryPressToPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_HistoryPushUndo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(64);
 BENCHMARK(BM_HistoryUndoStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(64);
