@@ -489,13 +489,17 @@ std::string difference(const Outcome& a, const Outcome& b) {
 
 class FillReferenceTest : public FillTest {
  protected:
+  // Small chunks spread these small maps over many, so that a write the grid was not told of
+  // shows in the undo step that shares its chunk.
   void SetUp() override {
+    TileGrid::setChunkRecordsForTests(8);
     FillTest::SetUp();
     reference = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
   }
   void TearDown() override {
     reference.reset();
     FillTest::TearDown();
+    TileGrid::setChunkRecordsForTests(4096);
   }
 
   uint32_t below(uint32_t n) { return static_cast<uint32_t>(rng() % n); }
@@ -599,6 +603,8 @@ class FillReferenceTest : public FillTest {
     if (wand) {
       ed().mouseDown(x * T + 1, y * T + 1, 0, 0, right ? 2 : 1);
     } else {
+      // The undo step a fill press makes first, which shares the map's records.
+      ed().push_undo(true);
       ed().use_tool(right ? TOOL_FILL_VISIBLE : TOOL_FILL, x, y, ed().getCurrentLayer(), 0, 0,
                     used.x, used.y, used.w, used.h);
     }
@@ -609,10 +615,12 @@ class FillReferenceTest : public FillTest {
     disable_menu_items.clear();
     // The reference reads the sheet the editor paints with from its own state.
     const int sheet = Access::currentSheet(*reference);
-    if (wand)
+    if (wand) {
       referenceWand(*reference, right, shift, alt, x, y);
-    else
+    } else {
+      reference->push_undo(true);
       referenceFill(*reference, right, alt, x, y, sheet, used);
+    }
     const Outcome want = outcomeOf(*reference);
     letGoAll();
     ASSERT_TRUE(got == want) << difference(got, want);
