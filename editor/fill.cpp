@@ -274,50 +274,31 @@ class CellTest {
 };
 
 // The grid as the searches walk it: a cell is addressed by its first record, its neighbours
-// lie one cell or one row of records away. The records are read in place; a write goes through
-// writable(), which first tells the grid which records change, so that of the chunks it
-// shares with the undo history it copies only those written (see TileGrid).
+// lie one cell or one row of records away.
 struct GridWalk {
-  explicit GridWalk(TileGrid& grid)
-      : tiles(grid),
-        records(std::as_const(grid).records().data()),
-        width(grid.width()),
-        height(grid.height()),
-        layers(grid.layers()),
-        rowRecords(static_cast<ptrdiff_t>(grid.width()) * grid.layers()) {}
+  explicit GridWalk(TileGrid& tiles)
+      : records(tiles.records().data()),
+        width(tiles.width()),
+        height(tiles.height()),
+        layers(tiles.layers()),
+        rowRecords(static_cast<ptrdiff_t>(tiles.width()) * tiles.layers()) {}
 
-  const MapTile* cell(int x, int y) const {
+  MapTile* cell(int x, int y) const {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
   }
-  const MapTile* row(int y) const { return records + y * rowRecords; }
-
-  // Cell (x, y), or cells first ... last of row y, about to be written: the first record.
-  MapTile* writable(int x, int y) const { return tiles.cell(x, y); }
-  MapTile* writable(int first, int last, int y) const {
-    // The grid is told of every chunk the records lie in: telling it of a cell covers the
-    // chunks of that cell's records.
-    const size_t chunk = TileGrid::chunkRecords();
-    const size_t begin = static_cast<size_t>(cell(first, y) - records);
-    const size_t end = static_cast<size_t>(cell(last, y) - records) + layers;
-    for (size_t i = (begin / chunk + 1) * chunk; i < end; i += chunk) {
-      const size_t c = i / layers;
-      tiles.cell(static_cast<int>(c % width), y);
-    }
-    return tiles.cell(first, y);
-  }
+  MapTile* row(int y) const { return records + y * rowRecords; }
 
   // Calls visit(neighbour, nx, ny) for the neighbours of (x, y) inside the map, in search
   // order: left, right, below, above.
   template <typename Visit>
-  void neighbours(const MapTile* at, int x, int y, Visit visit) const {
+  void neighbours(MapTile* at, int x, int y, Visit visit) const {
     if (x > 0) visit(at - layers, x - 1, y);
     if (x + 1 < width) visit(at + layers, x + 1, y);
     if (y + 1 < height) visit(at + rowRecords, x, y + 1);
     if (y > 0) visit(at - rowRecords, x, y - 1);
   }
 
-  TileGrid& tiles;
-  const MapTile* records;
+  MapTile* records;
   int width;
   int height;
   int layers;
@@ -328,10 +309,10 @@ struct GridWalk {
 template <typename Stack>
 bool fillStep(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern, int px,
               int py, Stack& stack) {
-  grid.neighbours(grid.cell(px, py), px, py, [&](const MapTile* n, int nx, int ny) {
+  MapTile* at = grid.cell(px, py);
+  grid.neighbours(at, px, py, [&](const MapTile* n, int nx, int ny) {
     if ((n[0].flags & TILE_VISITED) == 0 && same(n)) stack.push(mkpoint(nx, ny));
   });
-  MapTile* at = grid.writable(px, py);
   const bool wrote = same(at) && pattern.write(at[layer], px, py);
   at[0].flags |= TILE_VISITED;
   return wrote;
@@ -342,21 +323,11 @@ bool fillStep(const GridWalk& grid, int layer, const CellTest& same, FillTiles& 
 template <typename Stack, typename Handle>
 void wandStep(const GridWalk& grid, const CellTest& same, uint8_t walk, int px, int py,
               Stack& stack, Handle handle) {
-  const MapTile* at = grid.cell(px, py);
+  MapTile* at = grid.cell(px, py);
   grid.neighbours(at, px, py, [&](const MapTile* n, int nx, int ny) {
     if ((n[0].flags & TILE_SELECTED) == walk && same(n)) stack.push(mkpoint(nx, ny));
   });
   if (same(at)) handle(px, py);
-}
-
-// Clears the fill's marks of cells first ... last of row y.
-void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
-  const MapTile* cell = grid.cell(first, y);
-  for (int x = first; x <= last; ++x, cell += grid.layers) {
-    constexpr uint64_t visited = markBits(TILE_VISITED);
-    const uint64_t v = bitsOf(*cell);
-    if (v & visited) *grid.writable(x, y) = tileFromBits(v & ~visited);
-  }
 }
 
 // The work stack of the searches that start_fill and wand_press run themselves.
@@ -366,7 +337,10 @@ using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 // one step at a time. True when it wrote a tile.
 bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                     int x, int y) {
-  for (int row = 0; row < grid.height; ++row) clearVisitedMarks(grid, 0, grid.width - 1, row);
+  const size_t cells = static_cast<size_t>(grid.width) * grid.height;
+  MapTile* record = grid.records;
+  for (size_t i = 0; i < cells; ++i, record += grid.layers)
+    record->flags &= static_cast<uint8_t>(~TILE_VISITED);
   // A cell can be pushed again before it is first visited. Visiting it a second time would
   // change nothing: its tile is written from its position alone, and its unvisited neighbours
   // of the same tile were pushed at the first visit and are still waiting on the stack. Those
@@ -390,21 +364,21 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // is read once, in its own order, so the cost does not depend on the region's shape.
 class ConnectedRuns {
  public:
-  // Reads the map; open(cell, x, y) is called once for every cell, in the map's order, with
-  // the cell's first record.
+  // Reads the map; open(cell) is called once for every cell, in the map's order, with the
+  // cell's first record, and may change the cell's marks.
   template <typename Open>
   ConnectedRuns(const GridWalk& grid, Open&& open) {
     rowStart_.reserve(static_cast<size_t>(grid.height) + 1);
     rowStart_.push_back(0);
     for (int y = 0; y < grid.height; ++y) {
-      const MapTile* const row = grid.row(y);
+      MapTile* const row = grid.row(y);
       const uint32_t above = y > 0 ? rowStart_[y - 1] : 0;
       const uint32_t aboveEnd = rowStart_[y];
       uint32_t touching = above;  // the first run above that can touch the next run
       int first = -1;  // of the run under way
-      const MapTile* cell = row;
+      MapTile* cell = row;
       for (int x = 0; x <= grid.width; ++x, cell += grid.layers) {
-        if (x < grid.width && open(cell, x, y)) {
+        if (x < grid.width && open(cell)) {
           if (first < 0) first = x;
           continue;
         }
@@ -468,6 +442,15 @@ class ConnectedRuns {
   std::vector<uint32_t> rowStart_;  // the first run of each row, and the end of the last
 };
 
+// Clears the fill's marks of cells first ... last of row y.
+void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
+  MapTile* cell = grid.cell(first, y);
+  for (int x = first; x <= last; ++x, cell += grid.layers) {
+    const uint64_t v = bitsOf(*cell);
+    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+  }
+}
+
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
 // map is read once, finding the runs of like cells and clearing the old marks of the others;
 // then the runs of the start cell's region are filled and marked, and the old marks of the
@@ -475,10 +458,10 @@ class ConnectedRuns {
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  ConnectedRuns runs(grid, [&](const MapTile* cell, int px, int py) {
+  ConnectedRuns runs(grid, [&](MapTile* cell) {
     if (same(cell)) return true;
     const uint64_t v = bitsOf(cell[0]);
-    if (v & visited) *grid.writable(px, py) = tileFromBits(v & ~visited);
+    if (v & visited) cell[0] = tileFromBits(v & ~visited);
     return false;
   });
   const std::vector<int64_t> region = {runs.regionOf(x, y)};
@@ -489,7 +472,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     runs.forEachRun(
         region,
         [&](int first, int last, int py) {
-          MapTile* cell = grid.writable(first, last, py);
+          MapTile* cell = grid.cell(first, py);
           for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
         },
         clearRun);
@@ -498,7 +481,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     runs.forEachRun(
         region,
         [&](int first, int last, int py) {
-          MapTile* cell = grid.writable(first, last, py);
+          MapTile* cell = grid.cell(first, py);
           for (int px = first; px <= last; ++px, cell += grid.layers) {
             wrote |= pattern.write(cell[layer], px, py);
             cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
@@ -615,12 +598,10 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   const uint64_t walk = subtract ? mark : 0;
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell, int = 0, int = 0) {
-    return (bitsOf(cell[0]) & mark) == walk && same(cell);
-  };
+  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
-    MapTile* cell = grid.writable(first, last, y);
+    MapTile* cell = grid.cell(first, y);
     for (int x = first; x <= last; ++x, cell += grid.layers) {
       cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
       selectedInColumn[x] += change;
@@ -636,7 +617,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     took = true;
   };
 
-  const MapTile* const start = grid.cell(cx, cy);
+  MapTile* const start = grid.cell(cx, cy);
   // The pressed cell is handled even when its mark predates the press; the search then goes on
   // from its neighbours.
   const bool startOpen = open(start);
