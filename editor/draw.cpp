@@ -23,6 +23,7 @@
 #include "widgets/tileselector.h"
 
 std::vector<ALLEGRO_VERTEX> marquee_v;
+MarqueeFrame marquee_frame;
 
 namespace {
 
@@ -152,17 +153,20 @@ void for_each_cell(const VisibleCells& v, Visit visit) {
   }
 }
 
+// Only the part of the outline that can show in the view is built: the cells read depend on
+// the view's size, not on the map's.
 void draw_marquee(int offsetX, int offsetY, int screenX, int screenY, const VisibleCells& v) {
-  const std::vector<T_Leveleditor::Segment> segments =
-      levelEditor->is_marquee_floating() ? levelEditor->get_floating_bounds(0, 0, 0, 0)
-                                         : levelEditor->get_marked_bounds(0, 0, 0, 0);
+  static std::vector<T_Leveleditor::Segment> segments;
+  marquee_frame.cellsRead = levelEditor->view_outline(offsetX, offsetY, v.visW, v.visH, segments);
   if (segments.empty()) return;
   const AntsBounds bounds{static_cast<float>(screenX), static_cast<float>(screenY),
                           static_cast<float>(screenX + v.visW),
                           static_cast<float>(screenY + v.visH)};
-  const int count = build_marquee_vertices(
-      segments, ants_phase(timing::clockSeconds()), v.cell, static_cast<float>(screenX - offsetX),
-      static_cast<float>(screenY - offsetY), bounds, marquee_v);
+  marquee_frame.ants = ants_phase(timing::clockSeconds());
+  const int count = build_marquee_vertices(segments, marquee_frame.ants, v.cell,
+                                           static_cast<float>(screenX - offsetX),
+                                           static_cast<float>(screenY - offsetY), bounds, marquee_v);
+  marquee_frame.vertices = count;
   if (count > 0) {
     al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
   }
@@ -309,6 +313,7 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
                       al_map_rgb(0, 255, 255), static_cast<float>(thickness));
   }
 
+  marquee_frame = MarqueeFrame{};
   if (editor.is_marquee_marked() || editor.is_marquee_floating()) {
     draw_marquee(offsetX, offsetY, screenX, screenY, v);
   }

@@ -3,6 +3,7 @@
 // themselves are declared in editor/leveleditor.h.
 #include <allegro5/allegro_primitives.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "editor/leveleditor.h"
@@ -28,6 +29,16 @@ struct AntsPhase {
   bool firstWhite;
 };
 AntsPhase ants_phase(double clockSeconds);
+
+// What the last map drawing did with the marching ants: the cells whose marks it read for the
+// outline, the line-list vertices it drew and the phase they were drawn in (meaningful only
+// with vertices). The window reads it to know whether the next phase needs a frame.
+struct MarqueeFrame {
+  int64_t cellsRead = 0;
+  int vertices = 0;
+  AntsPhase ants{0, false};
+};
+extern MarqueeFrame marquee_frame;
 
 // The rectangle, in target pixels, that both ends of a dash must lie in (edges included).
 struct AntsBounds {
