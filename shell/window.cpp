@@ -3,6 +3,8 @@
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_memfile.h>
 #include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_opengl.h>
+#include <GL/glext.h>
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
@@ -58,7 +60,14 @@ bool reopen_quick_reference = false;
 // rectangle). The menu item timer only updates the native menu, which GTK draws itself.
 
 bool frame_due = true;
+// Only the ants' phase moved on: the copy of the last frame with the ants of the new phase
+// over it will do, when that copy is kept.
+bool ants_due = false;
 int frames_drawn = 0;
+// The last frame without its ants, kept while nothing else is drawn over the map's view (the
+// ants are then the last thing drawn there, and may be drawn last).
+ALLEGRO_BITMAP* frame_copy = nullptr;
+bool frame_copy_kept = false;
 // Buttons held, from the presses and releases seen: a movement with a button held drags
 // something, and is drawn.
 int buttons_held = 0;
@@ -116,14 +125,117 @@ bool focus_rectangle_shown() {
   return focussed != nullptr && focussed->getShowFocusRectangle();
 }
 
-// Whether a tick of `timer` at `now` finds the last frame out of date.
+// Whether the ants shown are not those of the phase at `now`.
+bool ants_moved_on(double now) {
+  if (!marquee_frame.placed) return false;
+  const AntsPhase ants = ants_phase(now);
+  return ants.phase != marquee_frame.ants.phase || ants.firstWhite != marquee_frame.ants.firstWhite;
+}
+
+// Whether a tick of `timer` at `now` finds something else drawn with the time out of date.
 bool time_moved_on(double now) {
-  if (marquee_frame.vertices > 0) {
-    const AntsPhase ants = ants_phase(now);
-    if (ants.phase != marquee_frame.ants.phase || ants.firstWhite != marquee_frame.ants.firstWhite)
-      return true;
-  }
   return tooltip_shown(now) != drawn_view.tooltip || focus_rectangle_shown();
+}
+
+// Nothing is drawn over the map's view after the map: no open list, floating panel, tooltip
+// or focus rectangle.
+bool map_view_uncovered(double now) {
+  return !quick_reference_open() && !input_getter_open() &&
+         !(layerCombo && layerCombo->isOpen()) && !(sheetCombo && sheetCombo->isOpen()) &&
+         !tooltip_shown(now) && !focus_rectangle_shown();
+}
+
+// A plain copy of one bitmap onto another of its size, whatever the blender.
+void copy_bitmap(ALLEGRO_BITMAP* from, ALLEGRO_BITMAP* to) {
+  ALLEGRO_STATE state;
+  al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER |
+                             ALLEGRO_STATE_TRANSFORM);
+  al_set_target_bitmap(to);
+  al_reset_clipping_rectangle();
+  ALLEGRO_TRANSFORM identity;
+  al_identity_transform(&identity);
+  al_use_transform(&identity);
+  al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+  al_draw_bitmap(from, 0, 0, 0);
+  al_restore_state(&state);
+}
+
+// Copies the back buffer to frame_copy or back, as the graphics driver copies a framebuffer:
+// a software renderer then copies memory instead of drawing a textured rectangle, a dozen
+// times faster. Both ways use the same rectangle, so whichever way up the copy lies, it comes
+// back as it was. False when the driver cannot (the caller then copies as bitmaps).
+bool blit_frame(bool toCopy) {
+  // Asked of the driver by name: the program links no OpenGL library of its own.
+  struct Gl {
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+    void (*enable)(GLenum);
+    void (*disable)(GLenum);
+    GLboolean (*isEnabled)(GLenum);
+    GLenum (*getError)();
+  };
+  static const Gl gl = [] {
+    auto find = [](const char* name) { return al_get_opengl_proc_address(name); };
+    return Gl{reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(find("glBindFramebuffer")),
+              reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(find("glBlitFramebuffer")),
+              reinterpret_cast<void (*)(GLenum)>(find("glEnable")),
+              reinterpret_cast<void (*)(GLenum)>(find("glDisable")),
+              reinterpret_cast<GLboolean (*)(GLenum)>(find("glIsEnabled")),
+              reinterpret_cast<GLenum (*)()>(find("glGetError"))};
+  }();
+  if (!(al_get_display_flags(display) & ALLEGRO_OPENGL) || al_get_opengl_version() < 0x03000000 ||
+      !gl.bindFramebuffer || !gl.blitFramebuffer || !gl.enable || !gl.disable || !gl.isEnabled ||
+      !gl.getError)
+    return false;
+  const GLuint fbo = al_get_opengl_fbo(frame_copy);
+  if (fbo == 0) return false;
+  const GLint w = al_get_bitmap_width(frame_copy);
+  const GLint h = al_get_bitmap_height(frame_copy);
+  ALLEGRO_STATE state;
+  al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+  al_set_target_backbuffer(display);
+  while (gl.getError() != GL_NO_ERROR) {
+  }
+  // The clip is a scissor rectangle, which would cut the copy.
+  const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
+  gl.disable(GL_SCISSOR_TEST);
+  gl.bindFramebuffer(GL_READ_FRAMEBUFFER, toCopy ? 0 : fbo);
+  gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, toCopy ? fbo : 0);
+  gl.blitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (scissor) gl.enable(GL_SCISSOR_TEST);
+  const bool copied = gl.getError() == GL_NO_ERROR;
+  al_restore_state(&state);
+  return copied;
+}
+
+// Keeps the back buffer (the frame without its ants) in frame_copy, made anew for a new size.
+bool keep_frame_copy() {
+  ALLEGRO_BITMAP* back = al_get_backbuffer(display);
+  const int w = al_get_bitmap_width(back);
+  const int h = al_get_bitmap_height(back);
+  if (frame_copy && (al_get_bitmap_width(frame_copy) != w || al_get_bitmap_height(frame_copy) != h)) {
+    al_destroy_bitmap(frame_copy);
+    frame_copy = nullptr;
+  }
+  if (!frame_copy) {
+    // In the back buffer's own pixel format, the driver's copy is a plain one.
+    const int flags = al_get_new_bitmap_flags();
+    const int format = al_get_new_bitmap_format();
+    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
+    al_set_new_bitmap_format(al_get_bitmap_format(back));
+    frame_copy = al_create_bitmap(w, h);
+    al_set_new_bitmap_format(format);
+    al_set_new_bitmap_flags(flags);
+    if (!frame_copy) return false;
+    // Being drawn to once gives the bitmap its framebuffer.
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_target_bitmap(frame_copy);
+    al_restore_state(&state);
+  }
+  if (!blit_frame(true)) copy_bitmap(back, frame_copy);
+  return true;
 }
 
 bool is_pointer_motion(const ALLEGRO_EVENT& event) {
@@ -135,7 +247,9 @@ bool is_pointer_motion(const ALLEGRO_EVENT& event) {
 void note_event(const ALLEGRO_EVENT& event, double now) {
   switch (event.type) {
     case ALLEGRO_EVENT_TIMER:
-      if (event.timer.source == timer && time_moved_on(now)) frame_due = true;
+      if (event.timer.source != timer) return;
+      if (time_moved_on(now)) frame_due = true;
+      if (ants_moved_on(now)) ants_due = true;
       return;
     case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
       if (event.mouse.button >= 1 && event.mouse.button <= 16)
@@ -307,8 +421,22 @@ void syncEditorSelection() {
 // The end of a batch: the queue holds nothing more. Without a window (tests) batches never end.
 bool batchEnds() { return queue && al_is_event_queue_empty(queue); }
 
+// A new phase of the ants over the kept frame.
+void draw_ants() {
+  if (!blit_frame(false)) copy_bitmap(frame_copy, al_get_backbuffer(display));
+  draw_placed_marquee(ants_phase(timing::clockSeconds()));
+  al_flip_display();
+  ants_due = false;
+  ++frames_drawn;
+  write_frame_log();
+}
+
 void end_batch() {
-  if (frame_due && batchEnds()) draw(false);
+  if (!batchEnds()) return;
+  if (frame_due || (ants_due && !frame_copy_kept))
+    draw(false);
+  else if (ants_due)
+    draw_ants();
 }
 
 // Allegro's own maximised flag never changes for a window with a GTK menu bar; the window
@@ -330,10 +458,24 @@ void draw(bool) {
     vela::resize(nullptr);
     resize = false;
   }
+  // The ants go last where nothing covers them, so that the frame without them can be kept.
+  const double now = timing::clockSeconds();
+  marquee_deferred = display && levelEditor && al_get_target_bitmap() == al_get_backbuffer(display) &&
+                     map_view_uncovered(now) &&
+                     (levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating());
   al_clear_to_color(al_map_rgb(255, 255, 255));
   vela::draw();
+  frame_copy_kept = false;
+  if (marquee_deferred) {
+    marquee_deferred = false;
+    if (marquee_frame.placed) {
+      frame_copy_kept = keep_frame_copy();
+      draw_placed_marquee(marquee_frame.ants);
+    }
+  }
   al_flip_display();
   frame_due = false;
+  ants_due = false;
   ++frames_drawn;
   drawn_view = pointer_view(timing::clockSeconds());
   write_frame_log();
