@@ -5,8 +5,10 @@
 // A cell of t content pixels at (c, r) contributes, in this order, its top edge one pixel below
 // its top, its left edge one pixel right of its left, its right edge and its bottom edge on its
 // border, each where the neighbour on that side is absent or lies outside the grid. Every edge
-// lies inside the cell's closed square [c t, (c + 1) t] x [r t, (r + 1) t], so the cells whose
-// square meets a view are the only ones whose edges can be seen in it.
+// lies inside the cell's closed square [c t, (c + 1) t] x [r t, (r + 1) t], and a dash is
+// drawn only when both its ends lie in the view (edges included): a cell left of or above the
+// view shows at most its right or bottom edge on the view's border, a cell that begins on the
+// view's right or bottom border shows nothing.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,9 +27,9 @@ struct CellRange {
   }
 };
 
-// The cells of t content pixels whose closed square meets the closed rectangle
-// [left, left + width] x [top, top + height] (content pixels), shifted by (-originX, -originY)
-// cells and clipped to a gridWidth x gridHeight grid. Empty for a negative width or height.
+// The cells of t content pixels whose edges can show in the view [left, left + width] x
+// [top, top + height] (content pixels, edges included), shifted by (-originX, -originY) cells
+// and clipped to a gridWidth x gridHeight grid. Empty for a negative width or height.
 CellRange cells_meeting(int64_t left, int64_t top, int64_t width, int64_t height, int t,
                         int originX, int originY, int gridWidth, int gridHeight);
 
