@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "fixtures.h"
 #include "harness.h"
@@ -92,6 +93,25 @@ TEST_F(RestTest, SelectionOfALargeMapReadsTheCellsInViewOnly) {
   const int drawn = drawnWhile(before);
   EXPECT_GE(drawn, 2) << "the ants move on";
   EXPECT_LE(drawn, 8) << "a frame only for a new phase";
+}
+
+// The tooltip of a tool bar button shows once the pointer has rested on it, with no input to
+// wake the window: the frame comes from the time alone.
+TEST_F(RestTest, TooltipShowsOnceThePointerRests) {
+  ASSERT_TRUE(startWithMap(largeMap(60, 40)));
+  ASSERT_TRUE(waitForCell(0, 0, testTileColour(1, 0)));
+  auto belowPencil = [&](const Image& shot) {
+    int ox = 0, oy = 0;
+    session.origin(&ox, &oy);
+    std::vector<Rgb> area;
+    for (int y = 51; y < 100; ++y)
+      for (int x = 0; x < 150; ++x) area.push_back(shot.at(ox + x, oy + y));
+    return area;
+  };
+  session.move(25, 25);
+  const std::vector<Rgb> before = belowPencil(session.capture());
+  EXPECT_TRUE(waitUntil([&] { return belowPencil(session.capture()) != before; },
+                        std::chrono::seconds(3)));
 }
 
 // A menu opened and closed without a choice leaves the window drawn where it lay.
