@@ -1,8 +1,6 @@
 #include "shell/window.h"
 
 #include <allegro5/allegro_native_dialog.h>
-#include <allegro5/allegro_opengl.h>
-#include <GL/glext.h>
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "shell/desktop.h"
 #include "shell/embedded_png.h"
 #include "shell/fonts.h"
+#include "shell/frame_copy.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
@@ -63,9 +62,8 @@ bool frame_due = true;
 // over it will do, when that copy is kept.
 bool ants_due = false;
 int frames_drawn = 0;
-// The last frame without its ants, kept while nothing else is drawn over the map's view (the
-// ants are then the last thing drawn there, and may be drawn last).
-ALLEGRO_BITMAP* frame_copy = nullptr;
+// The last frame was kept without its ants (shell/frame_copy.h): nothing else was drawn over
+// the map's view, so the ants were the last thing drawn there and could be drawn last.
 bool frame_copy_kept = false;
 // Buttons held, from the presses and releases seen: a movement with a button held drags
 // something, and is drawn.
@@ -142,99 +140,6 @@ bool map_view_uncovered(double now) {
   return !quick_reference_open() && !input_getter_open() &&
          !(layerCombo && layerCombo->isOpen()) && !(sheetCombo && sheetCombo->isOpen()) &&
          !tooltip_shown(now) && !focus_rectangle_shown();
-}
-
-// A plain copy of one bitmap onto another of its size, whatever the blender.
-void copy_bitmap(ALLEGRO_BITMAP* from, ALLEGRO_BITMAP* to) {
-  ALLEGRO_STATE state;
-  al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER |
-                             ALLEGRO_STATE_TRANSFORM);
-  al_set_target_bitmap(to);
-  al_reset_clipping_rectangle();
-  ALLEGRO_TRANSFORM identity;
-  al_identity_transform(&identity);
-  al_use_transform(&identity);
-  al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
-  al_draw_bitmap(from, 0, 0, 0);
-  al_restore_state(&state);
-}
-
-// Copies the back buffer to frame_copy or back, as the graphics driver copies a framebuffer:
-// a software renderer then copies memory instead of drawing a textured rectangle, a dozen
-// times faster. Both ways use the same rectangle, so whichever way up the copy lies, it comes
-// back as it was. False when the driver cannot (the caller then copies as bitmaps).
-bool blit_frame(bool toCopy) {
-  // Asked of the driver by name: the program links no OpenGL library of its own.
-  struct Gl {
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
-    void (*enable)(GLenum);
-    void (*disable)(GLenum);
-    GLboolean (*isEnabled)(GLenum);
-    GLenum (*getError)();
-  };
-  static const Gl gl = [] {
-    auto find = [](const char* name) { return al_get_opengl_proc_address(name); };
-    return Gl{reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(find("glBindFramebuffer")),
-              reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(find("glBlitFramebuffer")),
-              reinterpret_cast<void (*)(GLenum)>(find("glEnable")),
-              reinterpret_cast<void (*)(GLenum)>(find("glDisable")),
-              reinterpret_cast<GLboolean (*)(GLenum)>(find("glIsEnabled")),
-              reinterpret_cast<GLenum (*)()>(find("glGetError"))};
-  }();
-  if (!(al_get_display_flags(display) & ALLEGRO_OPENGL) || al_get_opengl_version() < 0x03000000 ||
-      !gl.bindFramebuffer || !gl.blitFramebuffer || !gl.enable || !gl.disable || !gl.isEnabled ||
-      !gl.getError)
-    return false;
-  const GLuint fbo = al_get_opengl_fbo(frame_copy);
-  if (fbo == 0) return false;
-  const GLint w = al_get_bitmap_width(frame_copy);
-  const GLint h = al_get_bitmap_height(frame_copy);
-  ALLEGRO_STATE state;
-  al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
-  al_set_target_backbuffer(display);
-  while (gl.getError() != GL_NO_ERROR) {
-  }
-  // The clip is a scissor rectangle, which would cut the copy.
-  const GLboolean scissor = gl.isEnabled(GL_SCISSOR_TEST);
-  gl.disable(GL_SCISSOR_TEST);
-  gl.bindFramebuffer(GL_READ_FRAMEBUFFER, toCopy ? 0 : fbo);
-  gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, toCopy ? fbo : 0);
-  gl.blitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (scissor) gl.enable(GL_SCISSOR_TEST);
-  const bool copied = gl.getError() == GL_NO_ERROR;
-  al_restore_state(&state);
-  return copied;
-}
-
-// Keeps the back buffer (the frame without its ants) in frame_copy, made anew for a new size.
-bool keep_frame_copy() {
-  ALLEGRO_BITMAP* back = al_get_backbuffer(display);
-  const int w = al_get_bitmap_width(back);
-  const int h = al_get_bitmap_height(back);
-  if (frame_copy && (al_get_bitmap_width(frame_copy) != w || al_get_bitmap_height(frame_copy) != h)) {
-    al_destroy_bitmap(frame_copy);
-    frame_copy = nullptr;
-  }
-  if (!frame_copy) {
-    // In the back buffer's own pixel format, the driver's copy is a plain one.
-    const int flags = al_get_new_bitmap_flags();
-    const int format = al_get_new_bitmap_format();
-    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
-    al_set_new_bitmap_format(al_get_bitmap_format(back));
-    frame_copy = al_create_bitmap(w, h);
-    al_set_new_bitmap_format(format);
-    al_set_new_bitmap_flags(flags);
-    if (!frame_copy) return false;
-    // Being drawn to once gives the bitmap its framebuffer.
-    ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
-    al_set_target_bitmap(frame_copy);
-    al_restore_state(&state);
-  }
-  if (!blit_frame(true)) copy_bitmap(back, frame_copy);
-  return true;
 }
 
 bool is_pointer_motion(const ALLEGRO_EVENT& event) {
@@ -415,7 +320,7 @@ bool batchEnds() { return queue && al_is_event_queue_empty(queue); }
 
 // A new phase of the ants over the kept frame.
 void draw_ants() {
-  if (!blit_frame(false)) copy_bitmap(frame_copy, al_get_backbuffer(display));
+  put_back_frame(display);
   draw_placed_marquee(ants_phase(timing::clockSeconds()));
   al_flip_display();
   ants_due = false;
@@ -452,16 +357,17 @@ void draw(bool) {
   }
   // The ants go last where nothing covers them, so that the frame without them can be kept.
   const double now = timing::clockSeconds();
-  marquee_deferred = display && levelEditor && al_get_target_bitmap() == al_get_backbuffer(display) &&
-                     map_view_uncovered(now) &&
-                     (levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating());
+  marquee_deferred =
+      display && levelEditor && al_get_target_bitmap() == al_get_backbuffer(display) &&
+      map_view_uncovered(now) &&
+      (levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating());
   al_clear_to_color(al_map_rgb(255, 255, 255));
   vela::draw();
   frame_copy_kept = false;
   if (marquee_deferred) {
     marquee_deferred = false;
     if (marquee_frame.placed) {
-      frame_copy_kept = keep_frame_copy();
+      frame_copy_kept = keep_frame(display);
       draw_placed_marquee(marquee_frame.ants);
     }
   }
