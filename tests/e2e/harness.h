@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,9 @@ class Session {
   bool running();
   // The program's frame counts as it last wrote them.
   FrameLog frameLog();
+  // The program's resident memory in bytes (VmRSS in /proc/PID/status); 0 when it is not
+  // running or the figure cannot be read.
+  size_t residentBytes();
   // Waits for the program to end; its exit status, or -1 on timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
