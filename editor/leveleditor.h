@@ -28,6 +28,9 @@
 
 class T_Tileselector;
 struct ALLEGRO_PATH;
+namespace selection_outline {
+struct CellRange;
+}
 
 // The memory the undo and redo history may hold, shared by every editor: a quarter of the
 // machine's physical memory unless set. A snapshot that would pass it makes room by dropping
@@ -223,6 +226,12 @@ class T_Leveleditor : public T_Canvas, private EditState {
   void get_marquee_float_xy(int* x, int* y) const;
   std::vector<Segment> get_marked_bounds(int, int, int, int) const;
   std::vector<Segment> get_floating_bounds(int, int, int, int) const;
+  // The outline segments of the floating block, else of the selection, of the cells that can
+  // show in a view of width x height content pixels whose top-left content pixel is
+  // (left, top); `out` is emptied first. Returns the number of cells read, which depends on
+  // the view, not on the map's size.
+  int64_t view_outline(int left, int top, int width, int height,
+                       std::vector<Segment>& out) const;
   void copy_cut(int keyCode, bool allLayers);
   void paste();
   void delete_marquee(bool allLayers, bool pushUndo);
@@ -264,6 +273,12 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // marks and stores the view offsets). The callers mark cells and set the bounding box.
   enum class SelectionPress { DragBlock, Add, Subtract, New };
   SelectionPress begin_selection_press(int cx, int cy);
+  // selection.cpp: appends the outline of the marked cells, or of the floating block's cells,
+  // in a range of the map's (the block's) cells; the number of cells read.
+  int64_t marked_outline(const selection_outline::CellRange& range,
+                         std::vector<Segment>& out) const;
+  int64_t floating_outline(const selection_outline::CellRange& range,
+                           std::vector<Segment>& out) const;
   void clone_press();                   // macro_mover.cpp
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp

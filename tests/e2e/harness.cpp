@@ -223,6 +223,7 @@ bool Session::start(const std::vector<std::string>& args) {
     setenv("HOME", home_.c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("TILVANE_FRAME_LOG", (home_ / "frames.txt").c_str(), 1);
     if (chdir(home_.c_str()) != 0) _exit(126);
     std::string log = (home_ / "tilvane.log").string();
     freopen(log.c_str(), "w", stdout);
@@ -259,6 +260,19 @@ bool Session::running() {
     return false;
   }
   return true;
+}
+
+FrameLog Session::frameLog() {
+  FrameLog log;
+  std::ifstream in(home_ / "frames.txt");
+  std::string name;
+  long long value = 0;
+  while (in >> name >> value) {
+    if (name == "frames") log.frames = static_cast<int>(value);
+    if (name == "ants_cells_read") log.antsCellsRead = value;
+    if (name == "ants_vertices") log.antsVertices = static_cast<int>(value);
+  }
+  return log;
 }
 
 size_t Session::residentBytes() {

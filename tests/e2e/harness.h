@@ -55,6 +55,16 @@ struct Config {
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
+// What the program says of the frames it has drawn (through the file TILVANE_FRAME_LOG names,
+// which Session::start sets): how many so far, and of the last map drawing the cells whose
+// selection marks the ants' outline read and the line-list vertices of its ants. frames is -1
+// while nothing has been written.
+struct FrameLog {
+  int frames = -1;
+  long long antsCellsRead = 0;
+  int antsVertices = 0;
+};
+
 class Session {
  public:
   Session();
@@ -76,6 +86,8 @@ class Session {
   // From the window's appearing to its first frame, as start() saw them.
   std::chrono::milliseconds firstFrameDelay() const { return firstFrameDelay_; }
   bool running();
+  // The program's frame counts as it last wrote them.
+  FrameLog frameLog();
   // The program's resident memory in bytes (VmRSS in /proc/PID/status); 0 when it is not
   // running or the figure cannot be read.
   size_t residentBytes();
