@@ -117,21 +117,6 @@ bool failWith(std::string& reason, std::string text) {
   return false;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The file a symbolic link at `path` leads to, in `target`; false with the reason when it
 // leads nowhere.
 bool followLink(const std::string& path, std::string& target, std::string& reason) {
@@ -189,6 +174,21 @@ uint64_t physicalMemory() {
 }
 
 // --- Writing ------------------------------------------------------------------------------------
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 FileReplacement::~FileReplacement() {
   for (const Staged& s : staged_) {

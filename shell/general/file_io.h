@@ -19,6 +19,10 @@ struct FileBytes {
 // read.
 size_t readUpTo(int fd, uint8_t* data, size_t size);
 
+// Writes all `size` bytes to the descriptor, going on after interruptions and short writes;
+// false with errno set when the system refuses (a write of nothing counts as a full disk).
+bool writeAll(int fd, const uint8_t* data, size_t size);
+
 // Closes a descriptor when it goes.
 class FdCloser {
  public:
