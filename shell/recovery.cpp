@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -73,14 +74,20 @@ std::string hostTag() {
 // The first half of an all-or-nothing write: `size` bytes in the temporary file `temp`, every
 // write checked and flushed to disk. Made for the worker thread: it touches no process-wide
 // state (no umask), and the file is the user's alone.
-bool writeTemporary(const std::string& temp, const uint8_t* data, size_t size,
+struct Piece {
+  const uint8_t* data;
+  size_t size;
+};
+bool writeTemporary(const std::string& temp, std::initializer_list<Piece> pieces,
                     std::string& reason) {
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+  bool ok = true;
+  for (const Piece& p : pieces) ok = ok && writeAll(fd, p.data, p.size);
+  ok = ok && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -153,29 +160,87 @@ class Writer {
     onDisk_ = ::rename(from.c_str(), target_.c_str()) == 0;
     return onDisk_;
   }
+  // Has the worker make the spare storage ready for a grid of this shape (allocated and
+  // touched), so that even the first copy of a map costs the loop a memcpy and no page faults.
+  void prepare(int width, int height, int layers) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      prepare_ = {width, height, layers};
+    }
+    wake_.notify_all();
+  }
+  // The storage of the last copy written, for the next one; empty when none is free.
+  RecoveryCopy takeSpare() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    RecoveryCopy spare = std::move(spare_);
+    spare_ = RecoveryCopy{};
+    return spare;
+  }
   void waitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return !writing_ && !job_; });
+    idle_.wait(lock, [this] { return !writing_ && !job_ && !prepare_ && !readying_; });
   }
 
  private:
+  // The header, then the records straight from the grid (where the machine's byte order is
+  // the file's), then the check.
+  static bool write(const RecoveryCopy& copy, std::vector<uint8_t>& bytes, std::string& reason,
+                    const std::string& temp) {
+    if constexpr (std::endian::native == std::endian::little) {
+      encodeRecoveryHeader(copy, bytes);
+      const std::vector<MapTile>& records = copy.map.tiles.records();
+      const auto* data = reinterpret_cast<const uint8_t*>(records.data());
+      const size_t size = records.size() * sizeof(MapTile);
+      uint8_t check[8];
+      const uint64_t value = recoveryCheck(bytes.data(), bytes.size(), data, size);
+      for (int i = 0; i < 8; i++) check[i] = static_cast<uint8_t>(value >> (8 * i));
+      return writeTemporary(temp, {{bytes.data(), bytes.size()}, {data, size}, {check, 8}},
+                            reason);
+    } else {
+      encodeRecoveryCopy(copy, bytes);
+      return writeTemporary(temp, {{bytes.data(), bytes.size()}}, reason);
+    }
+  }
+  bool write(const RecoveryCopy& copy, std::vector<uint8_t>& bytes, std::string& reason) {
+    return write(copy, bytes, reason, temp_);
+  }
+
   void run() {
     std::vector<uint8_t> bytes;
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || job_.has_value(); });
+      wake_.wait(lock, [this] { return stop_ || job_.has_value() || prepare_.has_value(); });
       if (stop_) return;
+      if (!job_) {
+        const Shape shape = *prepare_;
+        prepare_.reset();
+        const size_t records = static_cast<size_t>(shape.width) * shape.height * shape.layers;
+        if (spare_.map.tiles.records().capacity() >= records) {
+          lock.unlock();
+          idle_.notify_all();
+          continue;
+        }
+        readying_ = true;
+        lock.unlock();
+        TileGrid grid(shape.width, shape.height, shape.layers);
+        lock.lock();
+        if (spare_.map.tiles.records().capacity() < records) spare_.map.tiles = std::move(grid);
+        readying_ = false;
+        lock.unlock();
+        idle_.notify_all();
+        continue;
+      }
       RecoveryCopy copy = std::move(*job_);
       job_.reset();
       const uint64_t generation = jobGeneration_;
       writing_ = true;
       lock.unlock();
 
-      encodeRecoveryCopy(copy, bytes);
-      copy = RecoveryCopy{};
       std::string reason;
-      bool ok = writeTemporary(temp_, bytes.data(), bytes.size(), reason);
+      bool ok = write(copy, bytes, reason);
       lock.lock();
+      // The copy's storage serves the next copy, which then costs the loop no allocation.
+      spare_ = std::move(copy);
       // Only the rename is made under the lock: a discard then comes wholly before or after
       // it, and the loop never waits for the write itself.
       bool renamed = false;
@@ -205,10 +270,16 @@ class Writer {
   std::thread thread_;
   std::string target_;
   std::string temp_;
+  struct Shape {
+    int width, height, layers;
+  };
   std::optional<RecoveryCopy> job_;
+  std::optional<Shape> prepare_;
+  RecoveryCopy spare_;
   uint64_t jobGeneration_ = 0;
   uint64_t generation_ = 0;
   bool writing_ = false;
+  bool readying_ = false;
   bool stop_ = false;
   bool onDisk_ = false;
   bool failureReported_ = false;
@@ -228,6 +299,8 @@ struct State {
   WriteSchedule schedule;
   size_t snapshots = 0;
   bool wasChanged = false;
+  // The worker was asked to ready the storage for the copy now pending.
+  bool preparing = false;
   int buttonsHeld = 0;
   double watchUntil = 0;
   Writer writer;
@@ -579,15 +652,20 @@ void tick() {
     if (!s.schedule.pending() &&
         (!s.wasChanged || snapshots != s.snapshots || !s.writer.onDisk()))
       s.schedule.edited(now);
+    if (s.schedule.pending() && !s.preparing) {
+      s.writer.prepare(s.editor->getWidth(), s.editor->getHeight(), s.editor->getNumLayers());
+      s.preparing = true;
+    }
     s.wasChanged = true;
     if (s.schedule.due(now) && !s.writer.busy()) {
-      RecoveryCopy copy;
+      RecoveryCopy copy = s.writer.takeSpare();
       copy.takenAt = static_cast<int64_t>(std::time(nullptr));
       s.editor->take_map_image(copy.map);
       copy.map.lastSaveName = absolutePath(copy.map.lastSaveName);
       copy.map.diskPath = absolutePath(copy.map.diskPath);
       s.writer.post(std::move(copy));
       s.schedule.clear();
+      s.preparing = false;
     }
   }
   s.snapshots = snapshots;

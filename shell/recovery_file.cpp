@@ -14,8 +14,7 @@ constexpr size_t kCheckBytes = 8;
 
 // A hash of 64-bit words (FNV-1a's step on words, then the last bytes one by one): fast enough
 // for the records of a large map, and any cut, swapped or flipped byte changes it.
-uint64_t checkOf(const uint8_t* data, size_t size) {
-  uint64_t h = 0xcbf29ce484222325ull;
+uint64_t checkOf(const uint8_t* data, size_t size, uint64_t h = 0xcbf29ce484222325ull) {
   constexpr uint64_t kPrime = 0x100000001b3ull;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -98,18 +97,21 @@ bool fail(std::string& reason, const char* text) {
 
 }  // namespace
 
-void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
+size_t recoveryHeaderSize(const RecoveryCopy& copy) {
+  const MapImage& map = copy.map;
+  return kFixedHeader + 12 + map.lastSaveName.size() + map.operatingFilename.size() +
+         map.diskPath.size() + kStampBytes + map.groups.size() * kGroupBytes;
+}
+
+void encodeRecoveryHeader(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
   const MapImage& map = copy.map;
   const TileGrid& grid = map.tiles;
-  const size_t records = grid.records().size();
-  const size_t size = kFixedHeader + 12 + map.lastSaveName.size() +
-                      map.operatingFilename.size() + map.diskPath.size() + kStampBytes +
-                      map.groups.size() * kGroupBytes + records * 8 + kCheckBytes;
-  out.resize(size);
+  const size_t headerSize = recoveryHeaderSize(copy);
+  out.resize(headerSize);
   Writer w(out.data());
   w.bytes(kMagic, sizeof kMagic);
   w.u32(kRecoveryVersion);
-  w.u64(size);
+  w.u64(headerSize + grid.records().size() * 8 + kCheckBytes);
   w.u64(static_cast<uint64_t>(copy.takenAt));
   w.u32(static_cast<uint32_t>(map.levelType));
   w.u32(static_cast<uint32_t>(map.numberedPerRow));
@@ -130,12 +132,26 @@ void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
   for (const MapGroup& g : map.groups)
     for (int32_t v : {g.type, g.layer, g.x, g.y, g.width, g.height})
       w.u32(static_cast<uint32_t>(v));
+}
+
+uint64_t recoveryCheck(const uint8_t* header, size_t headerSize, const uint8_t* records,
+                       size_t recordBytes) {
+  return checkOf(records, recordBytes, checkOf(header, headerSize));
+}
+
+void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
+  encodeRecoveryHeader(copy, out);
+  const size_t headerSize = out.size();
+  const std::vector<MapTile>& records = copy.map.tiles.records();
+  out.resize(headerSize + records.size() * 8 + kCheckBytes);
+  uint8_t* p = out.data() + headerSize;
+  Writer w(p);
   if constexpr (std::endian::native == std::endian::little) {
-    w.bytes(grid.records().data(), records * 8);
+    w.bytes(records.data(), records.size() * 8);
   } else {
-    for (const MapTile& t : grid.records()) w.u64(bitsOf(t));
+    for (const MapTile& t : records) w.u64(bitsOf(t));
   }
-  w.u64(checkOf(out.data(), size - kCheckBytes));
+  w.u64(recoveryCheck(out.data(), headerSize, p, records.size() * 8));
 }
 
 bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
@@ -154,12 +170,9 @@ bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
   if (length > size) return fail(reason, "it is cut short");
   if (length < size) return fail(reason, "it has bytes after its end");
   if (size < kFixedHeader + kCheckBytes) return fail(reason, "it is cut short");
-  uint64_t stored = 0;
-  for (int i = 0; i < 8; i++) stored |= static_cast<uint64_t>(data[size - 8 + i]) << (8 * i);
-  if (stored != checkOf(data, size - kCheckBytes)) return fail(reason, "it is damaged");
-
-  // From here on the bytes are the ones written; the sizes are still checked, so that a file
-  // made by hand cannot make the reader allocate what it does not hold.
+  // The header is read before the check, which needs its length: every size in it is checked
+  // against the bytes there, so that a damaged header cannot make the reader allocate what
+  // the file does not hold.
   Reader body(data, size - kCheckBytes);
   body.skip(8 + 4 + 8);
   RecoveryCopy result;
@@ -189,6 +202,11 @@ bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
   const uint64_t records = uint64_t{width} * height * layers;
   if (records > (uint64_t{1} << 60) / 8 || body.remaining() / kGroupBytes < groups ||
       body.remaining() - groups * kGroupBytes != records * 8)
+    return fail(reason, "it is damaged");
+  const size_t headerSize = size - kCheckBytes - records * 8;
+  uint64_t stored = 0;
+  for (int i = 0; i < 8; i++) stored |= static_cast<uint64_t>(data[size - 8 + i]) << (8 * i);
+  if (stored != recoveryCheck(data, headerSize, data + headerSize, records * 8))
     return fail(reason, "it is damaged");
   map.groups.resize(groups);
   for (MapGroup& g : map.groups) {

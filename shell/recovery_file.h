@@ -18,7 +18,8 @@
 //   24 each  the groups: type, layer, x, y, width, height
 //   8 each   the records, row by row, column by column, layer by layer: a record's eight
 //            bytes as one little-endian value (see bitsOf in editor/tile_grid.h)
-//   8        check: a hash of every byte before it
+//   8        check: a hash of the header (everything before the records), continued over
+//            the records
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,11 @@ struct RecoveryCopy {
 
 // The file's bytes in `out` (replacing its contents).
 void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out);
+// The same in three parts, so that the records can be written from the grid itself: the
+// header (everything before the records) in `out`, and the check of header and records.
+void encodeRecoveryHeader(const RecoveryCopy& copy, std::vector<uint8_t>& out);
+uint64_t recoveryCheck(const uint8_t* header, size_t headerSize, const uint8_t* records,
+                       size_t recordBytes);
 // False, with the reason as the end of a sentence ("it is cut short"), when the bytes are not
 // a whole recovery copy this program can read: another kind of file, one cut short or with
 // bytes after its end, one damaged, or one written by a newer version.
