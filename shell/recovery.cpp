@@ -87,26 +87,13 @@ bool writeTemporary(const std::string& temp, std::initializer_list<Piece> pieces
   }
   bool ok = true;
   for (const Piece& p : pieces) ok = ok && writeAll(fd, p.data, p.size);
-  ok = ok && ::fsync(fd) == 0;
   int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  ok = syncAndClose(fd, ok, error);
   if (!ok) {
     ::unlink(temp.c_str());
     reason = std::strerror(error);
   }
   return ok;
-}
-
-void syncFolderOf(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
 }
 
 // One worker thread with one job slot: a newer copy replaces one not yet begun. A discard
@@ -256,7 +243,7 @@ class Writer {
       if (!ok) failureReported_ = true;
       if (ok) failureReported_ = false;
       lock.unlock();
-      if (renamed) syncFolderOf(target_);
+      if (renamed) syncFolder(fs::path(target_).parent_path().string());
       idle_.notify_all();
       if (report)
         std::fprintf(stderr, "tilvane: the recovery copy %s could not be written: %s\n",

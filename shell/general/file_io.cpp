@@ -133,14 +133,6 @@ bool followLink(const std::string& path, std::string& target, std::string& reaso
   return failWith(reason, "The path is a symbolic link to " + to + ", which does not exist.");
 }
 
-void syncFolder(const std::string& folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
 }  // namespace
 
 // --- Reading ------------------------------------------------------------------------------------
@@ -174,6 +166,26 @@ uint64_t physicalMemory() {
 }
 
 // --- Writing ------------------------------------------------------------------------------------
+
+bool syncAndClose(int fd, bool ok, int& error) {
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
+}
+
+void syncFolder(const std::string& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -240,12 +252,8 @@ bool FileReplacement::add(const std::string& path, const uint8_t* data, size_t s
     // Keeping the owner fails for an ordinary user; the contents matter more.
     [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);
   }
-  ok = ok && ::fsync(fd) == 0;
   int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  ok = syncAndClose(fd, ok, error);
   if (!ok) {
     ::unlink(staged.temp.c_str());
     return failWith(reason, describe(error, folder));
