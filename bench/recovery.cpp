@@ -2,7 +2,8 @@
 // two shares:
 //   - the loop's: the tick that takes the copy and hands it to the worker, as the event loop
 //     runs it. Goal: at most one frame (16.7 ms). Lower bound: one memcpy of the records into
-//     memory that was allocated and touched beforehand, timed in the same iteration.
+//     memory that was allocated and touched beforehand, timed in the same iteration (the
+//     tick copies with up to four threads, so it can beat this bound of one).
 //       recovery_loop_frame_ratio   tick / 16.7 ms        (goal at most 1)
 //       recovery_loop_worst_frame_ratio  the slowest tick / 16.7 ms (informative: a machine
 //                                   busy with other work shows here)

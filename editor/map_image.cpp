@@ -7,7 +7,11 @@
 #include "shell/general/menu_items.h"
 
 void T_Leveleditor::take_map_image(MapImage& image) const {
-  copy_map_grid(image.tiles);
+  image.tiles = tiles;
+  take_map_facts(image);
+}
+
+void T_Leveleditor::take_map_facts(MapImage& image) const {
   image.groups = groups;
   image.levelType = levelType;
   image.numberedPerRow = numberedPerRow;
@@ -16,8 +20,6 @@ void T_Leveleditor::take_map_image(MapImage& image) const {
   image.diskPath = diskPath;
   image.diskStamp = diskStamp;
 }
-
-void T_Leveleditor::copy_map_grid(TileGrid& into) const { into = tiles; }
 
 void T_Leveleditor::restore_map_image(MapImage&& image) {
   // Everything a new map resets (history, selection, menu items), then the image's map.

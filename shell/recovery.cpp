@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -271,6 +273,41 @@ class Writer {
   bool onDisk_ = false;
   bool failureReported_ = false;
 };
+
+// --- Taking the copy -------------------------------------------------------------------------
+
+// The one step of a copy that costs the loop: the records. They are copied by the loop and up
+// to three helper threads in chunks (memory copies side by side go about three times as fast
+// as one alone), and the loop waits for all of them, so the map cannot change meanwhile. A
+// helper that cannot be started leaves its chunks to the others. Once grids share unchanged
+// storage between copies, this becomes a plain copy of the grid.
+void copyRecords(const TileGrid& from, TileGrid& into) {
+  into.reshapeForOverwrite(from.width(), from.height(), from.layers());
+  const MapTile* source = from.records().data();
+  MapTile* target = into.records().data();
+  const size_t count = from.records().size();
+  constexpr size_t kChunk = (size_t{2} << 20) / sizeof(MapTile);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      const size_t first = next.fetch_add(kChunk);
+      if (first >= count) return;
+      std::copy(source + first, source + std::min(count, first + kChunk), target + first);
+    }
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t helpers = std::min<size_t>({3, cores > 1 ? cores - 1 : 0, count / kChunk});
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; i++) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+}
 
 // --- State -----------------------------------------------------------------------------------
 
@@ -647,7 +684,8 @@ void tick() {
     if (s.schedule.due(now) && !s.writer.busy()) {
       RecoveryCopy copy = s.writer.takeSpare();
       copy.takenAt = static_cast<int64_t>(std::time(nullptr));
-      s.editor->take_map_image(copy.map);
+      s.editor->take_map_facts(copy.map);
+      copyRecords(s.editor->map_grid(), copy.map.tiles);
       copy.map.lastSaveName = absolutePath(copy.map.lastSaveName);
       copy.map.diskPath = absolutePath(copy.map.diskPath);
       s.writer.post(std::move(copy));

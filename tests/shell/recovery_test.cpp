@@ -278,6 +278,26 @@ TEST_F(RecoveryTest, ACopyIsWrittenTwoSecondsAfterTheEditsPauseAndOnlyForAChange
   EXPECT_EQ(names, (std::vector<std::string>{".lock", ".tvr"}));
 }
 
+// A map of several copy chunks (the records are copied by more than one thread) is copied
+// whole, every record in its place.
+TEST_F(RecoveryTest, ALargeMapIsCopiedRecordForRecord) {
+  MapImage image;
+  image.tiles = paintedGrid(300, 301, 8);
+  image.levelType = LEVEL_TYPE_WIDE;
+  image.numberedPerRow = 16;
+  const TileGrid painted = image.tiles;
+  levelEditor->restore_map_image(std::move(image));
+  edit();
+  after(2.0);
+  ASSERT_TRUE(ownCopyExists());
+  RecoveryCopy copy;
+  std::string reason;
+  const Bytes bytes = readBytes(recovery::own_copy_path());
+  ASSERT_TRUE(decodeRecoveryCopy(bytes.data(), bytes.size(), copy, reason)) << reason;
+  EXPECT_TRUE(copy.map.tiles == painted);
+  EXPECT_EQ(copy.map.levelType, LEVEL_TYPE_WIDE);
+}
+
 TEST_F(RecoveryTest, WhileEditingGoesOnACopyIsWrittenEveryFiveSeconds) {
   edit();
   recovery::tick();
