@@ -80,6 +80,14 @@ class RecoveryTest : public ShellFixture {
     recovery::wait_for_writer();
     return fs::exists(recovery::own_copy_path());
   }
+  // This editor's copy as the reader gives it back; a failure names the reason.
+  static ::testing::AssertionResult readOwnCopy(RecoveryCopy& copy) {
+    const Bytes bytes = readBytes(recovery::own_copy_path());
+    std::string reason;
+    if (decodeRecoveryCopy(bytes.data(), bytes.size(), copy, reason))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << reason;
+  }
   static void send(int type) {
     ALLEGRO_EVENT event{};
     event.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
@@ -267,9 +275,7 @@ TEST_F(RecoveryTest, ACopyIsWrittenTwoSecondsAfterTheEditsPauseAndOnlyForAChange
   after(0.25);
   ASSERT_TRUE(ownCopyExists());
   RecoveryCopy copy;
-  std::string reason;
-  const Bytes bytes = readBytes(recovery::own_copy_path());
-  ASSERT_TRUE(decodeRecoveryCopy(bytes.data(), bytes.size(), copy, reason)) << reason;
+  ASSERT_TRUE(readOwnCopy(copy));
   EXPECT_EQ(copy.map.tiles.width(), levelEditor->getWidth());
   // Copies go to the recovery folder only: one copy, one lock, nothing else.
   std::vector<std::string> names;
@@ -291,9 +297,7 @@ TEST_F(RecoveryTest, ALargeMapIsCopiedRecordForRecord) {
   after(2.0);
   ASSERT_TRUE(ownCopyExists());
   RecoveryCopy copy;
-  std::string reason;
-  const Bytes bytes = readBytes(recovery::own_copy_path());
-  ASSERT_TRUE(decodeRecoveryCopy(bytes.data(), bytes.size(), copy, reason)) << reason;
+  ASSERT_TRUE(readOwnCopy(copy));
   EXPECT_TRUE(copy.map.tiles == painted);
   EXPECT_EQ(copy.map.levelType, LEVEL_TYPE_WIDE);
 }
