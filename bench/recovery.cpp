@@ -1,13 +1,14 @@
 // The cost of a recovery copy of a 1024 x 1024 map with 8 layers (64 MiB of records), in its
 // two shares:
 //   - the loop's: the tick that takes the copy and hands it to the worker, as the event loop
-//     runs it. Goal: at most one frame (16.7 ms). Lower bound: one memcpy of the records into
-//     memory that was allocated and touched beforehand, timed in the same iteration (the
-//     tick copies with up to four threads, so it can beat this bound of one).
+//     runs it. Goal: at most one frame (16.7 ms). The copy is a stored copy of the map, which
+//     shares its records in chunks; for comparison, one memcpy of the records into memory
+//     that was allocated and touched beforehand, timed in the same iteration.
 //       recovery_loop_frame_ratio   tick / 16.7 ms        (goal at most 1)
 //       recovery_loop_worst_frame_ratio  the slowest tick / 16.7 ms (informative: a machine
 //                                   busy with other work shows here)
-//       recovery_loop_memcpy_ratio  tick / memcpy         (informative)
+//       recovery_loop_memcpy_ratio  tick / memcpy         (informative: what a copy of the
+//                                   records would cost)
 //   - the worker's: from the hand-over until the copy is renamed into place (encoding, the
 //     checked writes, fsync, rename), which the loop does not wait for. Lower bound: writing
 //     the same number of bytes to a file in the same folder with one write and fsync.
@@ -101,9 +102,6 @@ void BM_RecoveryWrite(benchmark::State& state) {
     // An edit, then the pause after which the copy is due.
     timing::setTestClock(clock);
     recovery::on_event(key);
-    // The timer's next tick, which has the worker ready the storage of the copy.
-    recovery::tick();
-    recovery::wait_for_writer();
     clock += 2.0;
     timing::setTestClock(clock);
     clock += 1.0;

@@ -154,9 +154,9 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // --- The map as one value (map_image.cpp) -------------------------------------------------
   // Copies the map, its groups, format, file names and numbering into `image`.
   void take_map_image(MapImage& image) const;
-  // The same but for the records, which the caller copies from map_grid() as it sees fit.
+  // The same but for the records (which a caller that writes them on another thread takes as
+  // a stored copy, from storedState()).
   void take_map_facts(MapImage& image) const;
-  const TileGrid& map_grid() const { return tiles; }
   // Makes `image` the map, with an empty history and no selection, changed (it differs from
   // its file); its tile numbers are worked out again for the sheets loaded now.
   void restore_map_image(MapImage&& image);

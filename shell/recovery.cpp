@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -28,7 +26,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,31 +69,6 @@ std::string hostTag() {
 }
 
 // --- Writer ----------------------------------------------------------------------------------
-
-// The first half of an all-or-nothing write: `size` bytes in the temporary file `temp`, every
-// write checked and flushed to disk. Made for the worker thread: it touches no process-wide
-// state (no umask), and the file is the user's alone.
-struct Piece {
-  const uint8_t* data;
-  size_t size;
-};
-bool writeTemporary(const std::string& temp, std::initializer_list<Piece> pieces,
-                    std::string& reason) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  for (const Piece& p : pieces) ok = ok && writeAll(fd, p.data, p.size);
-  int error = errno;
-  ok = syncAndClose(fd, ok, error);
-  if (!ok) {
-    ::unlink(temp.c_str());
-    reason = std::strerror(error);
-  }
-  return ok;
-}
 
 // One worker thread with one job slot: a newer copy replaces one not yet begun. A discard
 // raises the generation, so that a copy begun before it is never renamed into place after it.
@@ -149,76 +121,56 @@ class Writer {
     onDisk_ = ::rename(from.c_str(), target_.c_str()) == 0;
     return onDisk_;
   }
-  // Has the worker make the spare storage ready for a grid of this shape (allocated and
-  // touched), so that even the first copy of a map costs the loop a memcpy and no page faults.
-  void prepare(int width, int height, int layers) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      prepare_ = {width, height, layers};
-    }
-    wake_.notify_all();
-  }
-  // The storage of the last copy written, for the next one; empty when none is free.
-  RecoveryCopy takeSpare() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    RecoveryCopy spare = std::move(spare_);
-    spare_ = RecoveryCopy{};
-    return spare;
-  }
   void waitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return !writing_ && !job_ && !prepare_ && !readying_; });
+    idle_.wait(lock, [this] { return !writing_ && !job_; });
   }
 
  private:
-  // The header, then the records straight from the grid (where the machine's byte order is
-  // the file's), then the check.
-  static bool write(const RecoveryCopy& copy, std::vector<uint8_t>& bytes, std::string& reason,
-                    const std::string& temp) {
-    if constexpr (std::endian::native == std::endian::little) {
-      encodeRecoveryHeader(copy, bytes);
-      const std::vector<MapTile>& records = copy.map.tiles.records();
-      const auto* data = reinterpret_cast<const uint8_t*>(records.data());
-      const size_t size = records.size() * sizeof(MapTile);
-      uint8_t check[8];
-      const uint64_t value = recoveryCheck(bytes.data(), bytes.size(), data, size);
-      for (int i = 0; i < 8; i++) check[i] = static_cast<uint8_t>(value >> (8 * i));
-      return writeTemporary(temp, {{bytes.data(), bytes.size()}, {data, size}, {check, 8}},
-                            reason);
-    } else {
-      encodeRecoveryCopy(copy, bytes);
-      return writeTemporary(temp, {{bytes.data(), bytes.size()}}, reason);
+  // The header, then the records a block at a time from the copy's own storage, then the
+  // check.
+  bool write(const RecoveryCopy& copy, std::string& reason) {
+    encodeRecoveryHeader(copy, header_);
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      reason = std::strerror(errno);
+      return false;
     }
-  }
-  bool write(const RecoveryCopy& copy, std::vector<uint8_t>& bytes, std::string& reason) {
-    return write(copy, bytes, reason, temp_);
+    uint64_t check = recoveryCheckStart(header_.data(), header_.size());
+    bool ok = writeAll(fd, header_.data(), header_.size());
+    // The chunks are small (32 KB); they go out gathered a megabyte at a time.
+    constexpr size_t kGather = size_t{1} << 20;
+    gather_.clear();
+    gather_.reserve(kGather);
+    auto flush = [&] {
+      ok = ok && writeAll(fd, gather_.data(), gather_.size());
+      gather_.clear();
+    };
+    forEachRecordBlock(copy.map.tiles, scratch_, [&](const uint8_t* bytes, size_t size) {
+      check = recoveryCheckContinue(check, bytes, size);
+      if (gather_.size() + size > kGather) flush();
+      if (size >= kGather) {
+        ok = ok && writeAll(fd, bytes, size);
+      } else {
+        gather_.insert(gather_.end(), bytes, bytes + size);
+      }
+    });
+    for (int i = 0; i < 8; i++) gather_.push_back(static_cast<uint8_t>(check >> (8 * i)));
+    flush();
+    int error = errno;
+    ok = syncAndClose(fd, ok, error);
+    if (!ok) {
+      ::unlink(temp_.c_str());
+      reason = std::strerror(error);
+    }
+    return ok;
   }
 
   void run() {
-    std::vector<uint8_t> bytes;
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || job_.has_value() || prepare_.has_value(); });
+      wake_.wait(lock, [this] { return stop_ || job_.has_value(); });
       if (stop_) return;
-      if (!job_) {
-        const Shape shape = *prepare_;
-        prepare_.reset();
-        const size_t records = static_cast<size_t>(shape.width) * shape.height * shape.layers;
-        if (spare_.map.tiles.records().capacity() >= records) {
-          lock.unlock();
-          idle_.notify_all();
-          continue;
-        }
-        readying_ = true;
-        lock.unlock();
-        TileGrid grid(shape.width, shape.height, shape.layers);
-        lock.lock();
-        if (spare_.map.tiles.records().capacity() < records) spare_.map.tiles = std::move(grid);
-        readying_ = false;
-        lock.unlock();
-        idle_.notify_all();
-        continue;
-      }
       RecoveryCopy copy = std::move(*job_);
       job_.reset();
       const uint64_t generation = jobGeneration_;
@@ -226,10 +178,10 @@ class Writer {
       lock.unlock();
 
       std::string reason;
-      bool ok = write(copy, bytes, reason);
+      bool ok = write(copy, reason);
+      // The stored copy lets go of its chunks here, off the loop.
+      copy = RecoveryCopy{};
       lock.lock();
-      // The copy's storage serves the next copy, which then costs the loop no allocation.
-      spare_ = std::move(copy);
       // Only the rename is made under the lock: a discard then comes wholly before or after
       // it, and the loop never waits for the write itself.
       bool renamed = false;
@@ -259,16 +211,13 @@ class Writer {
   std::thread thread_;
   std::string target_;
   std::string temp_;
-  struct Shape {
-    int width, height, layers;
-  };
   std::optional<RecoveryCopy> job_;
-  std::optional<Shape> prepare_;
-  RecoveryCopy spare_;
+  std::vector<uint8_t> header_;
+  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> gather_;
   uint64_t jobGeneration_ = 0;
   uint64_t generation_ = 0;
   bool writing_ = false;
-  bool readying_ = false;
   bool stop_ = false;
   bool onDisk_ = false;
   bool failureReported_ = false;
@@ -276,37 +225,13 @@ class Writer {
 
 // --- Taking the copy -------------------------------------------------------------------------
 
-// The one step of a copy that costs the loop: the records. They are copied by the loop and up
-// to three helper threads in chunks (memory copies side by side go about three times as fast
-// as one alone), and the loop waits for all of them, so the map cannot change meanwhile. A
-// helper that cannot be started leaves its chunks to the others. Once grids share unchanged
-// storage between copies, this becomes a plain copy of the grid.
-void copyRecords(const TileGrid& from, TileGrid& into) {
-  into.reshapeForOverwrite(from.width(), from.height(), from.layers());
-  const MapTile* source = from.records().data();
-  MapTile* target = into.records().data();
-  const size_t count = from.records().size();
-  constexpr size_t kChunk = (size_t{2} << 20) / sizeof(MapTile);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      const size_t first = next.fetch_add(kChunk);
-      if (first >= count) return;
-      std::copy(source + first, source + std::min(count, first + kChunk), target + first);
-    }
-  };
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t helpers = std::min<size_t>({3, cores > 1 ? cores - 1 : 0, count / kChunk});
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; i++) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
+// The one step of a copy that the loop pays for: the map as a stored copy, whose records are
+// shared with the map in chunks (an edit afterwards copies the chunk it writes into), so it
+// costs a reference per chunk and copies no records. The worker reads it as it is.
+void takeCopy(T_Leveleditor& editor, RecoveryCopy& copy) {
+  EditState stored = editor.storedState();
+  editor.take_map_facts(copy.map);
+  copy.map.tiles = std::move(stored.tiles);
 }
 
 // --- State -----------------------------------------------------------------------------------
@@ -323,8 +248,6 @@ struct State {
   WriteSchedule schedule;
   size_t snapshots = 0;
   bool wasChanged = false;
-  // The worker was asked to ready the storage for the copy now pending.
-  bool preparing = false;
   int buttonsHeld = 0;
   double watchUntil = 0;
   Writer writer;
@@ -676,21 +599,15 @@ void tick() {
     if (!s.schedule.pending() &&
         (!s.wasChanged || snapshots != s.snapshots || !s.writer.onDisk()))
       s.schedule.edited(now);
-    if (s.schedule.pending() && !s.preparing) {
-      s.writer.prepare(s.editor->getWidth(), s.editor->getHeight(), s.editor->getNumLayers());
-      s.preparing = true;
-    }
     s.wasChanged = true;
     if (s.schedule.due(now) && !s.writer.busy()) {
-      RecoveryCopy copy = s.writer.takeSpare();
+      RecoveryCopy copy;
       copy.takenAt = static_cast<int64_t>(std::time(nullptr));
-      s.editor->take_map_facts(copy.map);
-      copyRecords(s.editor->map_grid(), copy.map.tiles);
+      takeCopy(*s.editor, copy);
       copy.map.lastSaveName = absolutePath(copy.map.lastSaveName);
       copy.map.diskPath = absolutePath(copy.map.diskPath);
       s.writer.post(std::move(copy));
       s.schedule.clear();
-      s.preparing = false;
     }
   }
   s.snapshots = snapshots;

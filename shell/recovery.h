@@ -11,10 +11,10 @@
 // unless the map's file was saved after it. A copy that cannot be read goes to unreadable/,
 // with one line on standard error.
 //
-// The copy is taken on the event loop (the map's records copied into storage the worker has
-// readied, by the loop and up to three helper threads side by side) and written on a worker
-// thread: written to a temporary file with checked writes and fsync, then renamed over the old
-// copy, so that a copy is whole or not there.
+// The copy is taken on the event loop as a stored copy of the map (its records shared in
+// chunks, as an undo step shares them; no record is copied) and written on a worker thread:
+// to a temporary file with checked writes and fsync, then renamed over the old copy, so that a
+// copy is whole or not there.
 #include <allegro5/allegro.h>
 
 #include <string>

@@ -111,7 +111,8 @@ void encodeRecoveryHeader(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
   Writer w(out.data());
   w.bytes(kMagic, sizeof kMagic);
   w.u32(kRecoveryVersion);
-  w.u64(headerSize + grid.records().size() * 8 + kCheckBytes);
+  const size_t records = static_cast<size_t>(grid.width()) * grid.height() * grid.layers();
+  w.u64(headerSize + records * 8 + kCheckBytes);
   w.u64(static_cast<uint64_t>(copy.takenAt));
   w.u32(static_cast<uint32_t>(map.levelType));
   w.u32(static_cast<uint32_t>(map.numberedPerRow));
@@ -134,24 +135,38 @@ void encodeRecoveryHeader(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
       w.u32(static_cast<uint32_t>(v));
 }
 
-uint64_t recoveryCheck(const uint8_t* header, size_t headerSize, const uint8_t* records,
-                       size_t recordBytes) {
-  return checkOf(records, recordBytes, checkOf(header, headerSize));
+uint64_t recoveryCheckStart(const uint8_t* header, size_t size) { return checkOf(header, size); }
+
+// Blocks hold whole records, 8 bytes each: continuing block by block hashes the same words as
+// one pass over all the records would.
+uint64_t recoveryCheckContinue(uint64_t check, const uint8_t* records, size_t size) {
+  return checkOf(records, size, check);
+}
+
+void forEachRecordBlock(const TileGrid& grid, std::vector<uint8_t>& scratch,
+                        const std::function<void(const uint8_t*, size_t)>& visit) {
+  grid.forEachChunk([&](const MapTile* records, size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+      visit(reinterpret_cast<const uint8_t*>(records), count * sizeof(MapTile));
+    } else {
+      scratch.resize(count * 8);
+      Writer w(scratch.data());
+      for (size_t i = 0; i < count; i++) w.u64(bitsOf(records[i]));
+      visit(scratch.data(), scratch.size());
+    }
+  });
 }
 
 void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out) {
   encodeRecoveryHeader(copy, out);
-  const size_t headerSize = out.size();
-  const std::vector<MapTile>& records = copy.map.tiles.records();
-  out.resize(headerSize + records.size() * 8 + kCheckBytes);
-  uint8_t* p = out.data() + headerSize;
-  Writer w(p);
-  if constexpr (std::endian::native == std::endian::little) {
-    w.bytes(records.data(), records.size() * 8);
-  } else {
-    for (const MapTile& t : records) w.u64(bitsOf(t));
-  }
-  w.u64(recoveryCheck(out.data(), headerSize, p, records.size() * 8));
+  uint64_t check = recoveryCheckStart(out.data(), out.size());
+  std::vector<uint8_t> scratch;
+  forEachRecordBlock(copy.map.tiles, scratch, [&](const uint8_t* bytes, size_t size) {
+    out.insert(out.end(), bytes, bytes + size);
+    check = recoveryCheckContinue(check, bytes, size);
+  });
+  out.resize(out.size() + kCheckBytes);
+  Writer(out.data() + out.size() - kCheckBytes).u64(check);
 }
 
 bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
@@ -206,7 +221,8 @@ bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
   const size_t headerSize = size - kCheckBytes - records * 8;
   uint64_t stored = 0;
   for (int i = 0; i < 8; i++) stored |= static_cast<uint64_t>(data[size - 8 + i]) << (8 * i);
-  if (stored != recoveryCheck(data, headerSize, data + headerSize, records * 8))
+  if (stored != recoveryCheckContinue(recoveryCheckStart(data, headerSize), data + headerSize,
+                                      records * 8))
     return fail(reason, "it is damaged");
   map.groups.resize(groups);
   for (MapGroup& g : map.groups) {

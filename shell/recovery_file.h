@@ -19,9 +19,10 @@
 //   8 each   the records, row by row, column by column, layer by layer: a record's eight
 //            bytes as one little-endian value (see bitsOf in editor/tile_grid.h)
 //   8        check: a hash of the header (everything before the records), continued over
-//            the records
+//            the records (recoveryCheckStart, recoveryCheckContinue)
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,18 @@ struct RecoveryCopy {
   int64_t takenAt = 0;  // seconds since 1970
 };
 
-// The file's bytes in `out` (replacing its contents).
+// The file's bytes in `out` (replacing its contents). The grid may be a stored copy.
 void encodeRecoveryCopy(const RecoveryCopy& copy, std::vector<uint8_t>& out);
-// The same in three parts, so that the records can be written from the grid itself: the
-// header (everything before the records) in `out`, and the check of header and records.
+// The same in parts, so that the records can be written from the grid's own storage a block
+// at a time: the header (everything before the records) in `out`; the records' bytes, a block
+// at a time, through visit(bytes, size) (the grid may be a stored copy read on another
+// thread; `scratch` holds a block where the machine's byte order is not the file's); and the
+// check, started on the header and continued over each block in order.
 void encodeRecoveryHeader(const RecoveryCopy& copy, std::vector<uint8_t>& out);
-uint64_t recoveryCheck(const uint8_t* header, size_t headerSize, const uint8_t* records,
-                       size_t recordBytes);
+void forEachRecordBlock(const TileGrid& grid, std::vector<uint8_t>& scratch,
+                        const std::function<void(const uint8_t*, size_t)>& visit);
+uint64_t recoveryCheckStart(const uint8_t* header, size_t size);
+uint64_t recoveryCheckContinue(uint64_t check, const uint8_t* records, size_t size);
 // False, with the reason as the end of a sentence ("it is cut short"), when the bytes are not
 // a whole recovery copy this program can read: another kind of file, one cut short or with
 // bytes after its end, one damaged, or one written by a newer version.

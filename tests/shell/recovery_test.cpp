@@ -284,9 +284,9 @@ TEST_F(RecoveryTest, ACopyIsWrittenTwoSecondsAfterTheEditsPauseAndOnlyForAChange
   EXPECT_EQ(names, (std::vector<std::string>{".lock", ".tvr"}));
 }
 
-// A map of several copy chunks (the records are copied by more than one thread) is copied
-// whole, every record in its place.
-TEST_F(RecoveryTest, ALargeMapIsCopiedRecordForRecord) {
+// A map of many record chunks (the copy shares them with the map and the worker writes them
+// one after the other) is copied whole, every record in its place.
+TEST_F(RecoveryTest, ALargeMapEditedWhileItsCopyIsWrittenIsCopiedAsItWas) {
   MapImage image;
   image.tiles = paintedGrid(300, 301, 8);
   image.levelType = LEVEL_TYPE_WIDE;
@@ -294,7 +294,16 @@ TEST_F(RecoveryTest, ALargeMapIsCopiedRecordForRecord) {
   const TileGrid painted = image.tiles;
   levelEditor->restore_map_image(std::move(image));
   edit();
-  after(2.0);
+  after(2.0);  // the copy goes to the worker here
+  // Edits while the worker writes: the copy keeps the map as it was when it was taken.
+  blank.reset(16, 16, 1);
+  for (int r = 0; r < 301; r += 3)
+    for (int c = 0; c < 300; c += 2) levelEditor->use_tool(TOOL_PENCIL, c, r, 1, 33, 0, 0, 0, 1, 1);
+  blank.reset(0, 0, 0);
+  int number = 0, sheetIndex = 0;
+  bool solid = false, moved = false;
+  ASSERT_TRUE(levelEditor->getTile(298, 300, 1, &number, &sheetIndex, &solid, &moved));
+  ASSERT_EQ(number, 33);
   ASSERT_TRUE(ownCopyExists());
   RecoveryCopy copy;
   ASSERT_TRUE(readOwnCopy(copy));
