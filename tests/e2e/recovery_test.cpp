@@ -143,10 +143,15 @@ TEST_F(RecoveryWindowTest, TwoEditorsKeepTwoCopiesAndNeverOfferARunningOnesCopy)
   ASSERT_TRUE(other.start(args(second)));
   EXPECT_EQ(session.waitForDialog("Recover Map", 3s), 0ul) << "the first editor still runs";
   // The second window lies over the first, at the same place.
-  other.move(300, 300);
-  other.click(kSheetX + 4 * kCell + kCell / 2, kViewY + kCell / 2);  // tile (4, 0)
-  other.click(cx(1), cy(2));
-  ASSERT_TRUE(waitForCell(1, 2, testTileColour(4, 0)));
+  // A window that has only just appeared may miss the first clicks on a busy machine.
+  bool painted = false;
+  for (int attempt = 0; attempt < 3 && !painted; attempt++) {
+    other.move(300, 300);
+    other.click(kSheetX + 4 * kCell + kCell / 2, kViewY + kCell / 2);  // tile (4, 0)
+    other.click(cx(1), cy(2));
+    painted = waitUntil([&] { return cellColour(1, 2) == testTileColour(4, 0); }, 5s);
+  }
+  ASSERT_TRUE(painted);
   other.move(300, 300);
   ASSERT_TRUE(waitForCopies(2));
   other.killProgram();
