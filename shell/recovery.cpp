@@ -1,11 +1,13 @@
 // Recovery copies: the schedule on the event loop, the worker that writes them, the instance
 // locks, and the offers at start-up and when a map is opened.
 //
-//   State and start/finish     the folder, this instance's id and lock, the timer
 //   Writer                     the worker thread and the all-or-nothing write
-//   Watching the map           on_event, tick, discard
+//   Taking the copy            what the loop pays: a stored copy of the map
+//   State                      the folder, this instance's id and lock, the timer
 //   Copies of other editors    claiming a copy whose lock is free, reading it, moving it aside
 //   Offers                     the "Recover Map" box and what Yes and No do
+//   State and start/finish     start(), finish()
+//   Watching the map           on_event, tick, discard
 #include "shell/recovery.h"
 
 #include <dirent.h>
