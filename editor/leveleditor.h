@@ -23,6 +23,7 @@
 
 #include "editor/edit_state.h"
 #include "editor/file_stamp.h"
+#include "editor/map_image.h"
 #include "editor/tile_grid.h"
 #include "widgets/canvas.h"
 
@@ -152,6 +153,16 @@ class T_Leveleditor : public T_Canvas, private EditState {
   bool save(bool saveAs);
   bool save(const std::string& path, LEVEL_TYPE type);
   void load_error(const std::string& message, const std::string& detail);
+
+  // --- The map as one value (map_image.cpp) -------------------------------------------------
+  // Copies the map, its groups, format, file names and numbering into `image`.
+  void take_map_image(MapImage& image) const;
+  // The same but for the records (which a caller that writes them on another thread takes as
+  // a stored copy, from storedState()).
+  void take_map_facts(MapImage& image) const;
+  // Makes `image` the map, with an empty history and no selection, changed (it differs from
+  // its file); its tile numbers are worked out again for the sheets loaded now.
+  void restore_map_image(MapImage&& image);
 
   // --- Rows, columns and layers ------------------------------------------------------------
   void insertRow(int row);

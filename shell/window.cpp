@@ -22,6 +22,7 @@
 #include "shell/layout.h"
 #include "shell/menu.h"
 #include "shell/quick_reference.h"
+#include "shell/recovery.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/status_line.h"
@@ -497,6 +498,7 @@ bool create_window() {
 }
 
 bool handle_event(ALLEGRO_EVENT& event) {
+  if (recovery::on_event(event)) return true;
   bool taken = false;
   double now = timing::clockSeconds();
   note_event(event, now);

@@ -68,6 +68,9 @@ struct FrameLog {
 class Session {
  public:
   Session();
+  // A second program on `host`'s server and in its home (the same settings and data folders);
+  // its log is tilvane-2.log. The host must outlive it.
+  explicit Session(Session& host);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -83,6 +86,14 @@ class Session {
   // Starts the program with these arguments and waits for its window and its first frame.
   // False on timeout.
   bool start(const std::vector<std::string>& args);
+  // The two halves of start(): starting the program and waiting for its window (a box the
+  // program shows before its first frame can then be answered), and waiting for the frame.
+  bool launch(const std::vector<std::string>& args);
+  bool waitForFirstFrame();
+  // Ends the program at once (SIGKILL), as a crash or a power cut would, and reaps it.
+  void killProgram();
+  // What the program wrote to standard output and standard error.
+  std::string log() const;
   // From the window's appearing to its first frame, as start() saw them.
   std::chrono::milliseconds firstFrameDelay() const { return firstFrameDelay_; }
   bool running();
@@ -181,6 +192,10 @@ class Session {
   pid_t app_ = -1;
   int appStatus_ = -1;
   std::filesystem::path home_;
+  bool ownsHome_ = true;
+  std::string logName_ = "tilvane.log";
+  // The host's window, which a second program's start does not take for its own.
+  unsigned long hostWindow_ = 0;
   unsigned long window_ = 0;
   int originX_ = -1;
   int originY_ = -1;
