@@ -20,7 +20,9 @@
 //   snapshot_<layout>_<size>   the press's undo snapshot alone / plain loop (no goal)
 //   fill_search_<layout>_<size>   the fill without the snapshot (use_tool) / plain loop
 //   fill_, wand_, plain_<layout>_<size>_ns_per_cell   time per cell of the region
-// The undo snapshot is the history code as main has it: a copy of the whole map and selection.
+// The undo snapshot is the history code as main has it: a stored copy that shares the map's
+// records in chunks, so the snapshot itself is cheap and the press's writes into the shared map
+// copy what they reach first (here the whole map; fill and wand take the map for writing whole).
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
