@@ -1,32 +1,48 @@
-// Flood fill and magic wand speed over one whole layer: the contiguous fill (use_tool with the
-// fill tool, as a press makes it) and a wand press making a new contiguous selection, both
-// from one cell, each against one linear pass that compares and writes the same cells: the
-// non-contiguous fill and wand, which look at every cell once in row order and on these
-// layouts find exactly the cells of the connected region.
+// Flood fill and magic wand speed over one whole layer, each against the least the same work
+// can cost, measured in the same run: a plain loop over the same cells of a map like the
+// editor's (same size, layers and tiles) that compares each cell's tile with the region's and
+// writes the cells that hold it (the fill's new tile and mark; the wand's selection mark).
+//
+// The fill and the wand are timed as the pointer makes them: a press (with the undo snapshot
+// it takes before it changes anything) and its release, on the region's cell. The snapshot is
+// timed on its own as well, against the wand's loop, to show its share. Each press makes the same
+// change: the fill writes tile 0 of sheet 0 and of sheet 1 by turns; the wand makes a new
+// selection, dropping the one before. The undo step is emptied after each press, untimed, so
+// the next snapshot reuses its storage, as it does once the history is full.
 //
 // Layouts: "open" (every cell holds the same tile) and "maze" (a perfect maze of one-cell
-// corridors between one-cell walls, every corridor cell connected). Sizes: 256 x 256 painted
-// in memory, and 1024 x 1024 saved by the editor as a wide-format file in a temporary folder
-// and loaded back. Each iteration times the search and its linear pass back to back, in
-// alternating order, so that both see the same cache state. Counters per size and layout:
-//   fill_<layout>_ratio, wand_<layout>_ratio   search / linear pass (goal at most 3)
-//   fill_<layout>_ns_per_cell, wand_<layout>_ns_per_cell   search time per cell written,
-//       flat across the sizes when the cost grows with the area
-//   fill_<layout>_peak_stack, wand_<layout>_peak_stack   largest work stack of one search
+// corridors between one-cell walls, every corridor cell connected, so the region is every cell
+// holding the tile in both). Sizes: 256 x 256 painted in memory, and 1024 x 1024 saved by the
+// editor as a wide-format file in a temporary folder and loaded back; 4 layers. Each iteration
+// times the press and the loop back to back, in alternating order, so that both see the same
+// cache state; the ratios are of the medians. Counters per size and layout:
+//   fill_<layout>_<size>_ratio, wand_<layout>_<size>_ratio   press / plain loop (goal at most 3)
+//   snapshot_<layout>_<size>   the press's undo snapshot alone / plain loop (no goal)
+//   fill_search_<layout>_<size>   the fill without the snapshot (use_tool) / plain loop
+//   fill_, wand_, plain_<layout>_<size>_ns_per_cell   time per cell of the region
+// The undo snapshot is the history code as main has it: a stored copy that shares the map's
+// records in chunks, so the snapshot itself is cheap and the press's writes into the shared map
+// copy what they reach first (here the whole map; fill and wand take the map for writing whole).
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
-#include <stack>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/goals.h"
+#include "bench/measure.h"
+#include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
@@ -34,12 +50,13 @@
 
 namespace {
 
+using bench_measure::median;
+using bench_measure::timePair;
+using bench_measure::secondsSince;
+
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 constexpr int kWall = 15;
 
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 // True for the corridor cells of a size x size perfect maze: cells at odd (column, row) joined
 // by a randomised depth-first walk (fixed seed) that opens the wall cell between two of them.
@@ -76,16 +93,39 @@ std::vector<uint8_t> makeMaze(int size) {
   return open;
 }
 
+constexpr uint64_t kTileBits = tileBits(-1, -1, 0, 0, 0);  // number and sheet
+constexpr uint64_t kKeptBits = tileBits(0, 0, 1, 0, 0, 0x7F);  // solid flag and marks
+
+// The plain loop: every cell of `grid` whose layer-0 tile is `from` gets `to` and `mark` there
+// (keeping its solid flag and other marks); with `toggle`, the mark is flipped instead and the
+// tile kept. A cell the loop writes is written with one store.
+void plainLoop(TileGrid& grid, MapTile from, MapTile to, uint64_t mark, bool toggle) {
+  const uint64_t reference = bitsOf(from) & kTileBits;
+  const uint64_t written = bitsOf(to) & ~kKeptBits;
+  const size_t cells = static_cast<size_t>(grid.width()) * grid.height();
+  const size_t layers = static_cast<size_t>(grid.layers());
+  MapTile* cell = grid.records().data();
+  for (size_t i = 0; i < cells; ++i, cell += layers) {
+    const uint64_t v = bitsOf(*cell);
+    if ((v & kTileBits) != reference) continue;
+    *cell = tileFromBits(toggle ? v ^ mark : (v & kKeptBits) | written | mark);
+  }
+  benchmark::ClobberMemory();
+}
+
 // One editor with a size x size map whose layer 0 holds tile 1 in the searched cells and the
-// wall tile elsewhere, and the settings it changes, given back when it goes.
+// wall tile elsewhere, the plain loop's map made the same way, and the settings the editor
+// changes, given back when it goes.
 struct Scene {
   native::SilentUi ui{1};  // every box answered with its first button
   std::unique_ptr<T_Leveleditor> editor;
+  TileGrid plain;  // the plain loop's map
   std::filesystem::path folder;
   int size;
   int startX, startY;
-  int cells = 0;  // cells of the searched region
-  int region = 1;  // the tile the region holds now
+  int cells = 0;                       // cells of the searched region
+  MapTile plainRegion = tile(1, 0);    // the tile the region holds now in the plain loop's map
+  int nextSheet = 1;                   // the sheet whose tile 0 the next fill writes
 
   int savedTileSize = General::tileSize;
   int savedMyTileSize = my_tile_size;
@@ -97,27 +137,34 @@ struct Scene {
   std::vector<bool> savedDrawSolids = draw_solids;
   std::vector<ALLEGRO_BITMAP*> savedSheets = tileSheets;
 
+  static MapTile tile(int number, int sheet) {
+    return makeTile(number, sheet, 0, number % kSheetTiles, number / kSheetTiles);
+  }
+
   // The bench entry has installed the library with memory bitmaps as the default.
-  Scene(int mapSize, bool maze, bool viaFile) : size(mapSize) {
+  Scene(int mapSize, bool maze, bool viaFile)
+      : plain(mapSize, mapSize, General::startLayers), size(mapSize) {
     native::setUi(&ui);
     General::tileSize = 16;
     my_tile_size = 16;
     use_filename_based_level_types = false;
     command_line_level_type = LEVEL_TYPE_WIDE;
-    tileSheets = {al_create_bitmap(kSheetTiles * 16, kSheetTiles * 16)};
-    blank.reset(kSheetTiles, kSheetTiles, 1);
+    tileSheets = {al_create_bitmap(kSheetTiles * 16, kSheetTiles * 16),
+                  al_create_bitmap(kSheetTiles * 16, kSheetTiles * 16)};
+    blank.reset(kSheetTiles, kSheetTiles, 2);
 
     editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
     editor->size(size, size);
     editor->setSheet(0);
-    editor->keyDown(ALLEGRO_KEY_W);  // the magic wand, for the timed presses
     const std::vector<uint8_t> open =
         maze ? makeMaze(size) : std::vector<uint8_t>(static_cast<size_t>(size) * size, 1);
     for (int r = 0; r < size; ++r) {
       for (int c = 0; c < size; ++c) {
         const bool inRegion = open[static_cast<size_t>(r) * size + c] != 0;
         cells += inRegion ? 1 : 0;
-        editor->use_tool(TOOL_PENCIL, c, r, 0, inRegion ? 1 : kWall, 0, 0, 0, 1, 1);
+        const int number = inRegion ? 1 : kWall;
+        editor->use_tool(TOOL_PENCIL, c, r, 0, number, 0, 0, 0, 1, 1);
+        plain.at(c, r, 0) = tile(number, 0);
       }
     }
     startX = maze ? 1 : size / 2;
@@ -129,10 +176,19 @@ struct Scene {
       const std::string path = (folder / "area").string();
       editor->save(path, LEVEL_TYPE_WIDE);
       editor = std::make_unique<T_Leveleditor>(nullptr, General::startLayers, nullptr);
-      editor->setSheet(0);
-      editor->keyDown(ALLEGRO_KEY_W);
       editor->load(path);
+      // The file's empty records come back with sheet 255: the plain loop reads the same file.
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+      MapData map;
+      std::string message;
+      FormatContext context;
+      context.tilesPerRow = kSheetTiles;
+      readMap(LEVEL_TYPE_WIDE, bytes.data(), bytes.size(), context, map, message);
+      plain = std::move(map.tiles);
     }
+    checkSameTiles();
   }
 
   ~Scene() {
@@ -155,82 +211,85 @@ struct Scene {
     }
   }
 
-  int other() const { return region == 1 ? 2 : 1; }
-
-  // The contiguous fill as a press makes it, turning the region into the other tile.
-  double timeFill() {
-    const auto start = std::chrono::steady_clock::now();
-    editor->use_tool(TOOL_FILL, startX, startY, 0, 0, 0, other(), 0, 1, 1);
-    const double elapsed = seconds(start);
-    region = other();
-    return elapsed;
-  }
-  double timeLinearFill() {
-    const auto start = std::chrono::steady_clock::now();
-    editor->fill_non_contiguous(startX, startY, 0, region, 0, false, false, other(), 0, 1, 1);
-    const double elapsed = seconds(start);
-    region = other();
-    return elapsed;
-  }
-
-  // The walk of a contiguous fill or wand search run step by step as the editor runs it
-  // (a cell already stepped on is not stepped on again), from marks that no fill or wand has
-  // set yet: the work stack's largest size.
-  template <typename Step>
-  size_t walkPeak(Step step) {
-    std::vector<uint8_t> stepped(static_cast<size_t>(size) * size, 0);
-    std::stack<TLV_Point> stack;
-    stack.push(mkpoint(startX, startY));
-    size_t peak = 1;
-    while (!stack.empty()) {
-      const TLV_Point p = stack.top();
-      stack.pop();
-      const int px = static_cast<int>(p.x);
-      const int py = static_cast<int>(p.y);
-      uint8_t& done = stepped[static_cast<size_t>(py) * size + px];
-      if (done) continue;
-      done = 1;
-      step(px, py, stack);
-      peak = std::max(peak, stack.size());
+  // The plain loop's map holds the editor's tiles, or the comparison is void.
+  void checkSameTiles() {
+    for (int r = 0; r < size; ++r) {
+      for (int c = 0; c < size; ++c) {
+        for (int k = 0; k < plain.layers(); ++k) {
+          int number = 0;
+          int sheet = 0;
+          bool solid = false;
+          bool moved = false;
+          editor->getTile(c, r, k, &number, &sheet, &solid, &moved);
+          const MapTile& t = plain.at(c, r, k);
+          if (number != t.number || sheet != t.sheet || solid != (t.solid != 0)) {
+            std::fprintf(stderr, "bench/fill: the plain loop's map differs at (%d, %d)\n", c, r);
+            std::abort();
+          }
+        }
+      }
     }
-    return peak;
-  }
-  size_t fillPeak() {
-    const size_t peak = walkPeak([this](int px, int py, std::stack<TLV_Point>& stack) {
-      editor->fill(startX, startY, 0, px, py, region, 0, stack, false, false, other(), 0, 1, 1);
-    });
-    region = other();
-    return peak;
-  }
-  size_t wandPeak() {
-    editor->selectNone();
-    return walkPeak([this](int px, int py, std::stack<TLV_Point>& stack) {
-      editor->magic(startX, startY, 0, px, py, region, 0, stack, false, false);
-    });
   }
 
-  // A wand press on the start cell making a new selection, as the pointer makes it (its undo
-  // step included; the history is emptied afterwards, untimed).
-  double timeWand() {
+  // A press and release with the current tool on the start cell.
+  double timePress() {
     const int t = General::tileSize * General::scale;
     const auto start = std::chrono::steady_clock::now();
     editor->mouseDown(startX * t + 1, startY * t + 1, 0, 0, 1);
-    const double elapsed = seconds(start);
     editor->mouseUp(0, 0, 0, 0, 1);
+    const double elapsed = secondsSince(start);
     editor->empty_undoes();
     return elapsed;
   }
-  double timeLinearWand() {
-    editor->selectNone();
+
+  double timeFill() {
+    editor->keyDown(ALLEGRO_KEY_F);
+    editor->setSheet(nextSheet);
+    const double elapsed = timePress();
+    nextSheet = 1 - nextSheet;
+    return elapsed;
+  }
+  double timePlainFill() {
+    const MapTile to = tile(0, plainRegion.sheet == 1 && plainRegion.number == 0 ? 0 : 1);
     const auto start = std::chrono::steady_clock::now();
-    editor->magic_non_contiguous(startX, startY, 0, region, 0, false, false);
-    return seconds(start);
+    plainLoop(plain, plainRegion, to, tileBits(0, 0, 0, 0, 0, TILE_VISITED), false);
+    const double elapsed = secondsSince(start);
+    plainRegion = to;
+    return elapsed;
+  }
+
+  // The fill as use_tool makes it after the press's snapshot.
+  double timeFillSearch() {
+    editor->setSheet(nextSheet);
+    const auto start = std::chrono::steady_clock::now();
+    editor->use_tool(TOOL_FILL, startX, startY, 0, 0, nextSheet, 0, 0, 1, 1);
+    const double elapsed = secondsSince(start);
+    nextSheet = 1 - nextSheet;
+    return elapsed;
+  }
+
+  double timeWand() {
+    editor->keyDown(ALLEGRO_KEY_W);
+    return timePress();
+  }
+  double timePlainWand() {
+    const auto start = std::chrono::steady_clock::now();
+    plainLoop(plain, plainRegion, plainRegion, tileBits(0, 0, 0, 0, 0, TILE_SELECTED), true);
+    return secondsSince(start);
+  }
+
+  double timeSnapshot() {
+    const auto start = std::chrono::steady_clock::now();
+    editor->push_undo(true);
+    const double elapsed = secondsSince(start);
+    editor->empty_undoes();
+    return elapsed;
   }
 };
 
-struct Totals {
-  double fill = 0, linearFill = 0, wand = 0, linearWand = 0;
-  size_t fillPeak = 0, wandPeak = 0;
+struct Times {
+  std::vector<double> fill, plainFill, wand, plainWand, snapshot, plainSnapshot, search,
+      plainSearch;
 };
 
 void BM_FillAndWand(benchmark::State& state) {
@@ -239,47 +298,45 @@ void BM_FillAndWand(benchmark::State& state) {
   Scene open(size, false, viaFile);
   Scene maze(size, true, viaFile);
   Scene* scenes[2] = {&open, &maze};
-  Totals totals[2];
-  for (int i = 0; i < 2; ++i) {
-    totals[i].fillPeak = scenes[i]->fillPeak();
-    totals[i].wandPeak = scenes[i]->wandPeak();
-  }
+  Times times[2];
 
   int64_t runs = 0;
   for (auto _ : state) {
-    const bool searchFirst = runs % 2 == 0;
+    const bool editorFirst = runs % 2 == 0;
     for (int i = 0; i < 2; ++i) {
-      Scene& scene = *scenes[i];
-      Totals& t = totals[i];
-      if (searchFirst) {
-        t.fill += scene.timeFill();
-        t.linearFill += scene.timeLinearFill();
-        t.wand += scene.timeWand();
-        t.linearWand += scene.timeLinearWand();
-      } else {
-        t.linearFill += scene.timeLinearFill();
-        t.fill += scene.timeFill();
-        t.linearWand += scene.timeLinearWand();
-        t.wand += scene.timeWand();
-      }
+      Scene& s = *scenes[i];
+      Times& t = times[i];
+      timePair(editorFirst, [&] { return s.timeFill(); }, [&] { return s.timePlainFill(); }, t.fill,
+           t.plainFill);
+      timePair(editorFirst, [&] { return s.timeFillSearch(); }, [&] { return s.timePlainFill(); },
+           t.search, t.plainSearch);
+      // Against the wand's loop, which leaves the tiles alone.
+      timePair(editorFirst, [&] { return s.timeSnapshot(); }, [&] { return s.timePlainWand(); },
+           t.snapshot, t.plainSnapshot);
+      timePair(editorFirst, [&] { return s.timeWand(); }, [&] { return s.timePlainWand(); }, t.wand,
+           t.plainWand);
     }
     ++runs;
   }
+  // The maps must still hold the same tiles after all those presses.
+  open.checkSameTiles();
+  maze.checkSameTiles();
+
   for (int i = 0; i < 2; ++i) {
-    const std::string name = i == 0 ? "open" : "maze";
-    const Totals& t = totals[i];
-    const double perCell = 1e9 / static_cast<double>(runs) / scenes[i]->cells;
-    state.counters["fill_" + name + "_ratio"] = t.fill / t.linearFill;
-    state.counters["wand_" + name + "_ratio"] = t.wand / t.linearWand;
-    state.counters["fill_" + name + "_ns_per_cell"] = t.fill * perCell;
-    state.counters["wand_" + name + "_ns_per_cell"] = t.wand * perCell;
-    state.counters["fill_" + name + "_peak_stack"] = static_cast<double>(t.fillPeak);
-    state.counters["wand_" + name + "_peak_stack"] = static_cast<double>(t.wandPeak);
-    state.counters[name + "_cells"] = scenes[i]->cells;
+    const std::string name = (i == 0 ? "open_" : "maze_") + std::to_string(size);
+    const Times& t = times[i];
+    reportGoal(state, "fill_" + name, median(t.fill) / median(t.plainFill), 3);
+    reportGoal(state, "wand_" + name, median(t.wand) / median(t.plainWand), 3);
+    state.counters["snapshot_" + name] = median(t.snapshot) / median(t.plainSnapshot);
+    state.counters["fill_search_" + name] = median(t.search) / median(t.plainSearch);
+    const double perCell = 1e9 / scenes[i]->cells;
+    state.counters["fill_" + name + "_ns_per_cell"] = median(t.fill) * perCell;
+    state.counters["wand_" + name + "_ns_per_cell"] = median(t.wand) * perCell;
+    state.counters["plain_" + name + "_ns_per_cell"] = median(t.plainFill) * perCell;
   }
 }
 
 }  // namespace
 
 // 256 painted in memory; 1024 read from a wide-format file written by the editor's save.
-BENCHMARK(BM_FillAndWand)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FillAndWand)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(15);

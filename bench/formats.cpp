@@ -1,15 +1,26 @@
 // Map file speed: loading and saving a 256 x 256 map with 16 layers (the indexed format keeps
 // its fixed 4 layers, so it has a 256 x 256 x 4 map of its own) through the editor's load and
-// save, against reading or writing the same number of bytes with one fread or fwrite.
+// save, each against the least the same work can cost, measured in the same run:
+//   - a load against reading the file into memory and writing the map's records once, each an
+//     8-byte record, into a fresh buffer the size of the map's grid;
+//   - a save against writing the same bytes the same way (writeFileAtomically: a temporary
+//     file, fsync, rename, the folder's fsync).
 //
-// Each iteration times the editor's operation and the plain transfer back to back, in
-// alternating order, so that both see the same cache state. Counters:
-//   <format>_load_ratio = load time / fread time, <format>_save_ratio = save time / fwrite
-//   time (goal at most 3 for both); *_ms the mean times; bytes the file length.
+// Each iteration times the editor's operation and its bound back to back, in alternating
+// order, so that both see the same cache state; the ratios are of the medians. Counters:
+//   <format>_load_ratio, <format>_save_ratio   operation / bound (goal at most 2)
+//   load_ms, load_bound_ms, save_ms, save_bound_ms   the medians
+//   reader_ms, writer_ms   the format's reader or writer alone on memory buffers (no goal)
+//   bytes   the file length
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,13 +28,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
+#include "bench/measure.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
+#include "shell/general/file_io.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
 #include "shell/settings.h"
 
 namespace {
+
+using bench_measure::median;
+using bench_measure::timePair;
+using bench_measure::secondsSince;
 
 constexpr int kSize = 256;
 constexpr int kLayers = 16;
@@ -53,28 +71,31 @@ TileGrid makeMap(LEVEL_TYPE type, int layers) {
   return grid;
 }
 
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-double timeFread(const std::string& path, size_t size) {
-  auto start = std::chrono::steady_clock::now();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
-  size_t got = std::fread(buffer.get(), 1, size, file);
-  std::fclose(file);
-  double elapsed = seconds(start);
+// The least a load costs: the file read into memory, then `records` records written into a
+// fresh buffer.
+double timeLeastLoad(const std::string& path, size_t records) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  ::fstat(fd, &st);
+  const size_t size = static_cast<size_t>(st.st_size);
+  const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+  const size_t got = readUpTo(fd, bytes.get(), size);
+  ::close(fd);
+  const auto grid = std::make_unique_for_overwrite<MapTile[]>(records);
+  std::fill_n(grid.get(), records, emptyTile());
   benchmark::DoNotOptimize(got);
-  benchmark::DoNotOptimize(buffer.get());
-  return elapsed;
+  benchmark::DoNotOptimize(bytes.get());
+  benchmark::DoNotOptimize(grid.get());
+  benchmark::ClobberMemory();
+  return secondsSince(start);
 }
 
-double timeFwrite(const std::string& path, const std::vector<uint8_t>& bytes) {
-  auto start = std::chrono::steady_clock::now();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return seconds(start);
+// The least a save costs: the same bytes written as a save writes them.
+double timeLeastSave(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!writeFileAtomically(path, bytes.data(), bytes.size(), nullptr)) std::abort();
+  return secondsSince(start);
 }
 
 struct Fixture {
@@ -82,6 +103,7 @@ struct Fixture {
   std::string mapPath;
   std::string savePath;
   std::string plainPath;
+  TileGrid map;  // the map the file holds
   std::vector<uint8_t> bytes;
   native::SilentUi ui{1};  // every box answered with its first button
   std::unique_ptr<T_Leveleditor> editor;
@@ -100,7 +122,8 @@ struct Fixture {
     FormatContext context;
     context.tilesPerRow = kSheetTiles;
     context.fixedLayers = General::startLayers;
-    writeMap(type, makeMap(type, layers), {}, context, bytes, refusal);
+    map = makeMap(type, layers);
+    writeMap(type, map, {}, context, bytes, refusal);
     mapPath = (folder / "map.bin").string();
     savePath = (folder / "saved.bin").string();
     plainPath = (folder / "plain.bin").string();
@@ -135,71 +158,73 @@ const char* name(LEVEL_TYPE type) {
   }
 }
 
+FormatContext contextOf() {
+  FormatContext context;
+  context.tilesPerRow = kSheetTiles;
+  context.fixedLayers = General::startLayers;
+  return context;
+}
+
 void BM_Load(benchmark::State& state) {
   const auto type = static_cast<LEVEL_TYPE>(state.range(0));
   Fixture fx(type);
-  double loads = 0;
-  double reads = 0;
+  const size_t records =
+      static_cast<size_t>(fx.map.width()) * fx.map.height() * static_cast<size_t>(fx.map.layers());
+  std::vector<double> loads, bounds, reads;
   bool loadFirst = true;
   for (auto _ : state) {
-    double load = 0;
-    double read = 0;
-    auto timeLoad = [&] {
-      auto start = std::chrono::steady_clock::now();
-      bool ok = fx.editor->load(fx.mapPath);
-      load = seconds(start);
-      if (!ok) state.SkipWithError("load failed");
-    };
-    if (loadFirst) {
-      timeLoad();
-      read = timeFread(fx.mapPath, fx.bytes.size());
-    } else {
-      read = timeFread(fx.mapPath, fx.bytes.size());
-      timeLoad();
-    }
+    timePair(
+        loadFirst,
+        [&] {
+          const auto start = std::chrono::steady_clock::now();
+          if (!fx.editor->load(fx.mapPath)) state.SkipWithError("load failed");
+          return secondsSince(start);
+        },
+        [&] { return timeLeastLoad(fx.mapPath, records); }, loads, bounds);
     loadFirst = !loadFirst;
-    loads += load;
-    reads += read;
-    state.SetIterationTime(load);
+    MapData map;
+    std::string message;
+    const auto start = std::chrono::steady_clock::now();
+    readMap(type, fx.bytes.data(), fx.bytes.size(), contextOf(), map, message);
+    reads.push_back(secondsSince(start));
+    state.SetIterationTime(loads.back());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters[std::string(name(type)) + "_load_ratio"] = loads / reads;
-  state.counters["load_ms"] = 1000 * loads / n;
-  state.counters["fread_ms"] = 1000 * reads / n;
+  reportGoal(state, std::string(name(type)) + "_load", median(loads) / median(bounds), 2);
+  state.counters["load_ms"] = 1000 * median(loads);
+  state.counters["load_bound_ms"] = 1000 * median(bounds);
+  state.counters["reader_ms"] = 1000 * median(reads);
   state.counters["bytes"] = static_cast<double>(fx.bytes.size());
 }
 
 void BM_Save(benchmark::State& state) {
   const auto type = static_cast<LEVEL_TYPE>(state.range(0));
   Fixture fx(type);
-  double saves = 0;
-  double writes = 0;
+  // Both targets exist before the timing, as they do for every timed write.
+  if (!fx.editor->save(fx.savePath, LEVEL_TYPE_UNSET)) state.SkipWithError("save failed");
+  timeLeastSave(fx.plainPath, fx.bytes);
+  std::vector<double> saves, bounds, writes;
   bool saveFirst = true;
   for (auto _ : state) {
-    double save = 0;
-    double write = 0;
-    auto timeSave = [&] {
-      auto start = std::chrono::steady_clock::now();
-      bool ok = fx.editor->save(fx.savePath, LEVEL_TYPE_UNSET);
-      save = seconds(start);
-      if (!ok) state.SkipWithError("save failed");
-    };
-    if (saveFirst) {
-      timeSave();
-      write = timeFwrite(fx.plainPath, fx.bytes);
-    } else {
-      write = timeFwrite(fx.plainPath, fx.bytes);
-      timeSave();
-    }
+    timePair(
+        saveFirst,
+        [&] {
+          const auto start = std::chrono::steady_clock::now();
+          if (!fx.editor->save(fx.savePath, LEVEL_TYPE_UNSET)) state.SkipWithError("save failed");
+          return secondsSince(start);
+        },
+        [&] { return timeLeastSave(fx.plainPath, fx.bytes); }, saves, bounds);
     saveFirst = !saveFirst;
-    saves += save;
-    writes += write;
-    state.SetIterationTime(save);
+    std::vector<uint8_t> out;
+    std::string message;
+    const auto start = std::chrono::steady_clock::now();
+    writeMap(type, fx.map, {}, contextOf(), out, message);
+    writes.push_back(secondsSince(start));
+    state.SetIterationTime(saves.back());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters[std::string(name(type)) + "_save_ratio"] = saves / writes;
-  state.counters["save_ms"] = 1000 * saves / n;
-  state.counters["fwrite_ms"] = 1000 * writes / n;
+  reportGoal(state, std::string(name(type)) + "_save", median(saves) / median(bounds), 2);
+  state.counters["save_ms"] = 1000 * median(saves);
+  state.counters["save_bound_ms"] = 1000 * median(bounds);
+  state.counters["writer_ms"] = 1000 * median(writes);
   state.counters["bytes"] = static_cast<double>(fx.bytes.size());
 }
 

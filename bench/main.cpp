@@ -1,6 +1,6 @@
 // Benchmark entry: the platform library without a display, memory bitmaps, the settings
 // folders in a private home and the shell as the host of the layers below it, then Google
-// Benchmark's own main.
+// Benchmark's own main, then the goals' summary.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "bench/goals.h"
 #include "shell/general/general.h"
 #include "shell/shell.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  bench_goals::printSummary(stdout);
   benchmark::Shutdown();
 
   std::error_code ignored;

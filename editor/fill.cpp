@@ -1,9 +1,18 @@
 // Flood fill and magic wand: searches for the cells that hold the same tile as the pressed
-// cell, either the connected region (depth first, on an explicit work stack, with the marks
-// kept in the cells' layer-0 flags) or every such cell of the map.
+// cell, either the connected region (with the marks kept in the cells' layer-0 flags) or every
+// such cell of the map.
 //
 // "Same tile" compares number and sheet on the cell's compared layer: the given layer, or in
 // the right-button mode the topmost visible layer that holds a tile in that cell.
+//
+// The order in which a contiguous search reaches the cells: a cell is written or selected only
+// when it is reached, and only cells not reached yet are compared, so the region, the tiles
+// written and the marks are those of the connected cells of the map as it was, in any order.
+// The wand and the left-button fill therefore find the region by connected runs: the map is
+// read once in its own order, each row's runs of like cells joined to those of the row above
+// that they touch, and the region's runs are then written or selected. Their cost follows the
+// map's size, not the region's shape. The right-button fill that paints the layer its region
+// was found on keeps the depth-first order of fill()'s single steps, on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -15,6 +24,7 @@
 
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
+#include "shell/general/menu_items.h"
 #include "vela/vela.h"
 
 TLV_Point mkpoint(int x, int y) { return TLV_Point{static_cast<float>(x), static_cast<float>(y)}; }
@@ -98,10 +108,26 @@ bool writeFillTile(MapTile& t, bool clear, int number, int sheet, const SheetGri
   return true;
 }
 
+// The parts of a record that say which tile it holds (number and sheet), that the fill writes
+// (number, sheet, x and y) and that it keeps (the solid flag and the marks), as bits of its
+// 64-bit value (see tileBits).
+constexpr uint64_t kTileBits = tileBits(-1, -1, 0, 0, 0);
+constexpr uint64_t kKeptBits = tileBits(0, 0, 1, 0, 0, 0x7F);
+constexpr uint64_t kWrittenBits = ~kKeptBits;
+constexpr uint64_t markBits(uint8_t mark) { return tileBits(0, 0, 0, 0, 0, mark); }
+
 // The tile a fill writes into each cell: its pattern laid over the map with the pattern's
-// top-left tile on the start cell, emptied with `clear`. Each pattern cell's tile is decided once
-// per search when the search has prepared the lookups for its map.
+// top-left tile on the start cell, emptied with `clear`. Once the search has prepared the
+// lookups for its map, each pattern cell's tile is decided and a cell is written with one
+// masked store.
 class FillTiles {
+  static constexpr uint64_t kAll = ~uint64_t{0};
+  // A record becomes (record & keep) | set: the tile's written parts, or the record as it was.
+  struct Entry {
+    uint64_t keep = kAll;
+    uint64_t set = 0;
+  };
+
  public:
   FillTiles(int startX, int startY, int selX, int selY, int selW, int selH, bool clear, int sheet)
       : startX_(startX),
@@ -126,45 +152,75 @@ class FillTiles {
     rowEntry_.resize(height);
     for (int r = 0; r < height; ++r)
       rowEntry_[r] = (selH_ <= height ? patternOffset(r, startY_, selH_) : r) * columns;
+    columnsOfEntries_ = columns;
     entries_.assign(static_cast<size_t>(columns) * rows, Entry{});
+    for (int r = 0; r < rows; ++r) {
+      const int oy = selH_ <= height ? r : patternOffset(r, startY_, selH_);
+      for (int c = 0; c < columns; ++c) {
+        const int ox = selW_ <= width ? c : patternOffset(c, startX_, selW_);
+        MapTile decided = emptyTile();
+        Entry& e = entries_[static_cast<size_t>(r) * columns + c];
+        if (writeFillTile(decided, clear_, numberAt(ox, oy), sheet_, grid_)) {
+          e.keep = kKeptBits;
+          e.set = bitsOf(decided) & kWrittenBits;
+        }
+      }
+    }
   }
 
   // Writes the tile of cell (px, py) into `t` unless the pattern keeps that cell as it is;
   // returns whether it wrote. The solid flag and the marks are left alone.
-  bool write(MapTile& t, int px, int py) {
+  bool write(MapTile& t, int px, int py) const {
     if (entries_.empty()) return writeFillTile(t, clear_, number(px, py), sheet_, grid_);
-    Entry& e = entries_[columnEntry_[px] + rowEntry_[py]];
-    if (e.state == Entry::kUnknown) {
-      MapTile decided = emptyTile();
-      e.state = writeFillTile(decided, clear_, number(px, py), sheet_, grid_) ? Entry::kWrite
-                                                                               : Entry::kKeep;
-      e.number = decided.number;
-      e.sheet = decided.sheet;
-      e.x = decided.x;
-      e.y = decided.y;
-    }
-    if (e.state != Entry::kWrite) return false;
-    t.number = e.number;
-    t.sheet = e.sheet;
-    t.x = e.x;
-    t.y = e.y;
-    return true;
+    const Entry& e = entries_[columnEntry_[px] + rowEntry_[py]];
+    t = tileFromBits((bitsOf(t) & e.keep) | e.set);
+    return e.keep != kAll;
   }
+
+  // Writes the tiles of a prepared pattern (prepared() true) into the cells a search takes
+  // one after another, row by row, and sets their marks: the lookups that stay the same along
+  // a row are made once per row.
+  class Writer {
+   public:
+    Writer(const FillTiles& tiles, int layer, uint64_t marks)
+        : tiles_(tiles), layer_(layer), marks_(marks), oneColumn_(tiles.columnsOfEntries_ == 1) {}
+
+    // Cell (px, py), given by its first record.
+    void operator()(MapTile* cell, int px, int py) {
+      if (py != row_) {
+        row_ = py;
+        rowEntries_ = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      }
+      const Entry& e = rowEntries_[oneColumn_ ? 0 : tiles_.columnEntry_[px]];
+      if (layer_ == 0) {
+        cell[0] = tileFromBits((bitsOf(cell[0]) & e.keep) | e.set | marks_);
+      } else {
+        cell[layer_] = tileFromBits((bitsOf(cell[layer_]) & e.keep) | e.set);
+        cell[0] = tileFromBits(bitsOf(cell[0]) | marks_);
+      }
+      keeps_ &= e.keep;
+    }
+    // Whether any cell was written.
+    bool wrote() const { return keeps_ != kAll; }
+
+   private:
+    const FillTiles& tiles_;
+    int layer_;
+    uint64_t marks_;
+    bool oneColumn_;
+    int row_ = -1;
+    const Entry* rowEntries_ = nullptr;
+    uint64_t keeps_ = kAll;
+  };
+  bool prepared() const { return !entries_.empty(); }
 
  private:
   static constexpr int64_t kMaxEntries = 1 << 16;
-  struct Entry {
-    enum State : uint8_t { kUnknown, kWrite, kKeep };
-    int32_t number = 0;
-    int16_t sheet = 0;
-    uint8_t x = 0;
-    uint8_t y = 0;
-    State state = kUnknown;
-  };
 
+  // The tile of pattern cell (ox, oy), and of map cell (px, py).
+  int numberAt(int ox, int oy) const { return selX_ + ox + grid_.perRow * (selY_ + oy); }
   int number(int px, int py) const {
-    return selX_ + patternOffset(px, startX_, selW_) +
-           grid_.perRow * (selY_ + patternOffset(py, startY_, selH_));
+    return numberAt(patternOffset(px, startX_, selW_), patternOffset(py, startY_, selH_));
   }
 
   int startX_, startY_, selX_, selY_, selW_, selH_;
@@ -173,6 +229,7 @@ class FillTiles {
   SheetGrid grid_;
   std::vector<int> columnEntry_;
   std::vector<int> rowEntry_;
+  int columnsOfEntries_ = 0;
   std::vector<Entry> entries_;
 };
 
@@ -182,7 +239,13 @@ class CellTest {
  public:
   CellTest(const TileGrid& tiles, const std::vector<bool>& visible, int layer, int number,
            int sheet, bool testVisible)
-      : layer_(layer), number_(number), sheet_(sheet), testVisible_(testVisible) {
+      : layer_(layer),
+        number_(number),
+        reference_(tileBits(number, sheet, 0, 0, 0) & kTileBits),
+        // A number or sheet that no record can hold matches nothing.
+        possible_(number >= -kMaxTileNumber - 1 && number <= kMaxTileNumber &&
+                  sheet >= INT16_MIN && sheet <= INT16_MAX),
+        testVisible_(testVisible) {
     if (!testVisible) return;
     for (int k = tiles.layers() - 1; k >= 0; --k)
       if (static_cast<size_t>(k) < visible.size() && visible[k]) visibleFromTop_.push_back(k);
@@ -198,11 +261,14 @@ class CellTest {
   }
 
  private:
-  bool same(const MapTile& t) const { return (t.number == number_) & (t.sheet == sheet_); }
+  bool same(const MapTile& t) const {
+    return ((bitsOf(t) & kTileBits) == reference_) & possible_;
+  }
 
   int layer_;
   int number_;
-  int sheet_;
+  uint64_t reference_;
+  bool possible_;
   bool testVisible_;
   std::vector<int> visibleFromTop_;
 };
@@ -220,6 +286,7 @@ struct GridWalk {
   MapTile* cell(int x, int y) const {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
   }
+  MapTile* row(int y) const { return records + y * rowRecords; }
 
   // Calls visit(neighbour, nx, ny) for the neighbours of (x, y) inside the map, in search
   // order: left, right, below, above.
@@ -266,6 +333,165 @@ void wandStep(const GridWalk& grid, const CellTest& same, uint8_t walk, int px, 
 // The work stack of the searches that start_fill and wand_press run themselves.
 using WorkStack = std::stack<TLV_Point, std::vector<TLV_Point>>;
 
+// The fill's search in fill()'s order: the marks cleared, then depth first from (x, y)
+// one step at a time. True when it wrote a tile.
+bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
+                    int x, int y) {
+  const size_t cells = static_cast<size_t>(grid.width) * grid.height;
+  MapTile* record = grid.records;
+  for (size_t i = 0; i < cells; ++i, record += grid.layers)
+    record->flags &= static_cast<uint8_t>(~TILE_VISITED);
+  // A cell can be pushed again before it is first visited. Visiting it a second time would
+  // change nothing: its tile is written from its position alone, and its unvisited neighbours
+  // of the same tile were pushed at the first visit and are still waiting on the stack. Those
+  // repeat visits are skipped.
+  bool wrote = false;
+  WorkStack stack;
+  stack.push(mkpoint(x, y));
+  while (!stack.empty()) {
+    const TLV_Point p = stack.top();
+    stack.pop();
+    const int px = static_cast<int>(p.x);
+    const int py = static_cast<int>(p.y);
+    if (grid.cell(px, py)->flags & TILE_VISITED) continue;
+    wrote |= fillStep(grid, layer, same, pattern, px, py, stack);
+  }
+  return wrote;
+}
+
+// The connected runs of a map: every row's runs of cells that a test accepts, in row order, and
+// the runs joined into regions where a run shares a column with one in the row above. The map
+// is read once, in its own order, so the cost does not depend on the region's shape.
+class ConnectedRuns {
+ public:
+  // Reads the map; open(cell) is called once for every cell, in the map's order, with the
+  // cell's first record, and may change the cell's marks.
+  template <typename Open>
+  ConnectedRuns(const GridWalk& grid, Open&& open) {
+    rowStart_.reserve(static_cast<size_t>(grid.height) + 1);
+    rowStart_.push_back(0);
+    for (int y = 0; y < grid.height; ++y) {
+      MapTile* const row = grid.row(y);
+      const uint32_t above = y > 0 ? rowStart_[y - 1] : 0;
+      const uint32_t aboveEnd = rowStart_[y];
+      uint32_t touching = above;  // the first run above that can touch the next run
+      int first = -1;  // of the run under way
+      MapTile* cell = row;
+      for (int x = 0; x <= grid.width; ++x, cell += grid.layers) {
+        if (x < grid.width && open(cell)) {
+          if (first < 0) first = x;
+          continue;
+        }
+        if (first < 0) continue;
+        const int last = x - 1;
+        const uint32_t id = static_cast<uint32_t>(runs_.size());
+        runs_.push_back(Run{first, last});
+        parent_.push_back(id);
+        while (touching < aboveEnd && runs_[touching].last < first) ++touching;
+        for (uint32_t k = touching; k < aboveEnd && runs_[k].first <= last; ++k) unite(id, k);
+        first = -1;
+      }
+      rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
+    }
+  }
+
+  // The region of cell (x, y), or -1 when no run holds it.
+  int64_t regionOf(int x, int y) {
+    for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r)
+      if (runs_[r].first <= x && x <= runs_[r].last) return root(r);
+    return -1;
+  }
+
+  // Calls take(first, last, y) for every run of the regions in `regions` and other(first,
+  // last, y) for every other run, row by row, left to right.
+  template <typename Take, typename Other>
+  void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
+    const int height = static_cast<int>(rowStart_.size()) - 1;
+    for (int y = 0; y < height; ++y) {
+      for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r) {
+        const int64_t region = root(r);
+        if (std::find(regions.begin(), regions.end(), region) != regions.end())
+          take(runs_[r].first, runs_[r].last, y);
+        else
+          other(runs_[r].first, runs_[r].last, y);
+      }
+    }
+  }
+
+ private:
+  struct Run {
+    int first, last;
+  };
+
+  uint32_t root(uint32_t r) {
+    while (parent_[r] != r) {
+      parent_[r] = parent_[parent_[r]];
+      r = parent_[r];
+    }
+    return r;
+  }
+  // The region of the lower id stands for both.
+  void unite(uint32_t a, uint32_t b) {
+    a = root(a);
+    b = root(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+  std::vector<Run> runs_;
+  std::vector<uint32_t> parent_;
+  std::vector<uint32_t> rowStart_;  // the first run of each row, and the end of the last
+};
+
+// Clears the fill's marks of cells first ... last of row y.
+void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
+  MapTile* cell = grid.cell(first, y);
+  for (int x = first; x <= last; ++x, cell += grid.layers) {
+    const uint64_t v = bitsOf(*cell);
+    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+  }
+}
+
+// The same search for a fill whose start cell holds the reference tile, by connected runs: the
+// map is read once, finding the runs of like cells and clearing the old marks of the others;
+// then the runs of the start cell's region are filled and marked, and the old marks of the
+// other runs cleared. True when it wrote a tile.
+bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
+                int x, int y) {
+  constexpr uint64_t visited = markBits(TILE_VISITED);
+  ConnectedRuns runs(grid, [&](MapTile* cell) {
+    if (same(cell)) return true;
+    const uint64_t v = bitsOf(cell[0]);
+    if (v & visited) cell[0] = tileFromBits(v & ~visited);
+    return false;
+  });
+  const std::vector<int64_t> region = {runs.regionOf(x, y)};
+  auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
+  bool wrote = false;
+  if (pattern.prepared()) {
+    FillTiles::Writer take(pattern, layer, visited);
+    runs.forEachRun(
+        region,
+        [&](int first, int last, int py) {
+          MapTile* cell = grid.cell(first, py);
+          for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
+        },
+        clearRun);
+    wrote = take.wrote();
+  } else {
+    runs.forEachRun(
+        region,
+        [&](int first, int last, int py) {
+          MapTile* cell = grid.cell(first, py);
+          for (int px = first; px <= last; ++px, cell += grid.layers) {
+            wrote |= pattern.write(cell[layer], px, py);
+            cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+          }
+        },
+        clearRun);
+  }
+  return wrote;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -287,28 +513,14 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
     return;
   }
   const GridWalk grid(tiles);
-  const size_t cells = static_cast<size_t>(grid.width) * grid.height;
-  MapTile* record = grid.records;
-  for (size_t i = 0; i < cells; ++i, record += grid.layers)
-    record->flags &= static_cast<uint8_t>(~TILE_VISITED);
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
-  // A cell can be pushed again before it is first visited. Visiting it a second time would
-  // change nothing: its tile is written from its position alone, and its unvisited neighbours
-  // of the same tile were pushed at the first visit and are still waiting on the stack. Those
-  // repeat visits are skipped.
-  bool wrote = false;
-  WorkStack stack;
-  stack.push(mkpoint(x, y));
-  while (!stack.empty()) {
-    const TLV_Point p = stack.top();
-    stack.pop();
-    const int px = static_cast<int>(p.x);
-    const int py = static_cast<int>(p.y);
-    if (grid.cell(px, py)->flags & TILE_VISITED) continue;
-    wrote |= fillStep(grid, layer, same, pattern, px, py, stack);
-  }
+  // By connected runs wherever the start cell holds the reference tile, but for a right-button
+  // fill that paints the layer its region was found on: that one keeps the depth-first order.
+  const bool byRuns = same(grid.cell(x, y)) && !(testVisible && refLayer == layer);
+  const bool wrote = byRuns ? fillByRuns(grid, layer, same, pattern, x, y)
+                            : fillDepthFirst(grid, layer, same, pattern, x, y);
   if (wrote) changed = true;
 }
 
@@ -377,25 +589,57 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
-  // As in the fill, a cell the search has already handled (now selected when adding, no
-  // longer selected when subtracting) is not stepped on again. The pressed cell is always
-  // stepped on: its mark may predate the press.
-  const uint8_t handled = subtract ? 0 : TILE_SELECTED;
-  const uint8_t walk = subtract ? TILE_SELECTED : 0;
+  // The search sets each cell's mark, counts and bounding box as add_sub_magic does. The menu
+  // requests of many add_sub_magic calls come to those of the last one (a repeated request only
+  // renews itself, and a selection that becomes full or empty stays so to the end), so they are
+  // made once, at the end.
   const GridWalk grid(tiles);
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
-  auto handle = [this, subtract](int px, int py) { add_sub_magic({px, py}, subtract); };
-  WorkStack stack;
-  stack.push(mkpoint(cx, cy));
-  bool first = true;
-  while (!stack.empty()) {
-    const TLV_Point p = stack.top();
-    stack.pop();
-    const int px = static_cast<int>(p.x);
-    const int py = static_cast<int>(p.y);
-    if (!first && (grid.cell(px, py)->flags & TILE_SELECTED) == handled) continue;
-    first = false;
-    wandStep(grid, same, walk, px, py, stack, handle);
+  constexpr uint64_t mark = markBits(TILE_SELECTED);
+  const uint64_t walk = subtract ? mark : 0;
+  const int32_t change = subtract ? -1 : 1;
+  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
+  bool took = false;
+  auto take = [&](int first, int last, int y) {
+    MapTile* cell = grid.cell(first, y);
+    for (int x = first; x <= last; ++x, cell += grid.layers) {
+      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+      selectedInColumn[x] += change;
+    }
+    selectedInRow[y] += change * (last - first + 1);
+    selectedCount += change * (last - first + 1);
+    if (!subtract) {
+      marquee.left = std::min(marquee.left, first);
+      marquee.right = std::max(marquee.right, last);
+      marquee.top = std::min(marquee.top, y);
+      marquee.bottom = std::max(marquee.bottom, y);
+    }
+    took = true;
+  };
+
+  MapTile* const start = grid.cell(cx, cy);
+  // The pressed cell is handled even when its mark predates the press; the search then goes on
+  // from its neighbours.
+  const bool startOpen = open(start);
+  if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
+  ConnectedRuns runs(grid, open);
+  std::vector<int64_t> regions;
+  if (startOpen) {
+    regions.push_back(runs.regionOf(cx, cy));
+  } else {
+    grid.neighbours(start, cx, cy, [&](const MapTile* n, int nx, int ny) {
+      if (open(n)) regions.push_back(runs.regionOf(nx, ny));
+    });
+  }
+  if (!regions.empty()) runs.forEachRun(regions, take, [](int, int, int) {});
+  if (!took) return;
+  if (subtract) {
+    enable_select_all_menu_item();
+    if (selectedCount == 0) disable_selection_menu_items();
+  } else {
+    enable_selection_menu_items();
+    if (static_cast<int64_t>(selectedCount) == static_cast<int64_t>(getWidth()) * getHeight())
+      disable_select_all_menu_item();
   }
 }
 

@@ -10,6 +10,7 @@
 // row; on the other layers y is the row. The sheet is not stored: every tile is on sheet 0.
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -183,54 +184,34 @@ bool encode(const MapTile& rec, int layer, int tpr, int& x, int& y, const char*&
   return true;
 }
 
-}  // namespace
+// The two bytes of a record that is not written the common way (its position to work out
+// from its number), the solid bit aside, or false when the format cannot store it. Kept out of
+// the writer's loop, which seldom needs it.
+[[gnu::cold, gnu::noinline]] bool oddBytes(const MapTile& rec, int layer, int tpr,
+                                           uint32_t& bytes) {
+  int x = 255;
+  int y = 0;
+  const char* refusal = nullptr;
+  if (!encode(rec, layer, tpr, x, y, refusal)) return false;
+  bytes = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 8;
+  return true;
+}
 
-// The compact file of a map in the common case: sheets are loaded (tpr > 0) and every tile
-// record's x and y give its number back and fit the format. False, leaving `out` unspecified,
-// when a record does not; the caller then takes the careful way, which finds the refusal or
-// works the position out from the number. One pass without branches on the records; layer 0
-// is written last, once every layer has added to the cells' solid flags.
-bool writeCompactQuickly(const TileGrid& tiles, int tpr, std::vector<uint8_t>& out) {
-  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
-  const int layers = tiles.layers();
-  const MapTile* const records = tiles.records().data();
-  const size_t layerLength = 2 * cells;
-  // Every byte is written below; resizing without clearing saves zeroing them first.
-  out.resize(5 + layerLength * layers);
-  uint8_t* const header = out.data();
-  header[0] = static_cast<uint8_t>(tiles.width());
-  header[1] = static_cast<uint8_t>(tiles.width() >> 8);
-  header[2] = static_cast<uint8_t>(tiles.height());
-  header[3] = static_cast<uint8_t>(tiles.height() >> 8);
-  header[4] = static_cast<uint8_t>(layers);
-  uint8_t* const section = header + 5;
-  // Any bit set: a record the quick way cannot write.
-  uint32_t careful = 0;
-  uint32_t anySolid[kBlockCells];
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
-    std::fill(anySolid, anySolid + count, 0);
-    for (int k = layers - 1; k >= 0; k--) {
-      uint8_t* p = section + k * layerLength + 2 * first;
-      const MapTile* rec = records + first * layers + k;
-      const uint32_t rowLimit = k == 0 ? 127 : 255;
-      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
-        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
-        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
-        careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
-                            static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit))) |
-                   static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        anySolid[i] |= solid;
-        // An empty record is x 255, y 0.
-        uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
-        if (k == 0) bytes |= (anySolid[i] != 0) << 15;
-        p[0] = static_cast<uint8_t>(bytes);
-        p[1] = static_cast<uint8_t>(bytes >> 8);
-      }
+// The refusal of the first record of `count` cells from `block` that the format cannot store,
+// layer by layer from layer 0, or null.
+const char* firstRefusal(const MapTile* block, size_t count, int layers, int tpr) {
+  for (int k = 0; k < layers; k++) {
+    for (size_t i = 0; i < count; i++) {
+      int x = 255;
+      int y = 0;
+      const char* refusal = nullptr;
+      if (!encode(block[i * layers + k], k, tpr, x, y, refusal)) return refusal;
     }
   }
-  return careful == 0;
+  return nullptr;
 }
+
+}  // namespace
 
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
                   std::string& message) {
@@ -247,41 +228,63 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
     return false;
   }
 
+  // One pass over the records, a block of cells at a time, layer by layer from the top, so
+  // that layer 0, written last, has every layer's solid flag. A record whose x and y give its
+  // number back and fit the format is written without a branch; any other (a position to work
+  // out from the number, or one the format cannot store) is looked at on its own.
   const int tpr = context.tilesPerRow;
-  if (tpr > 0 && writeCompactQuickly(tiles, tpr, out)) return true;
-
+  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
   const size_t cells = static_cast<size_t>(width) * height;
   const size_t layerLength = 2 * cells;
-  out.clear();
-  ByteWriter w(out);
-  w.put16(width);
-  w.put16(height);
-  w.put8(layers);
-  uint8_t* section = w.extend(layerLength * layers);
-  const MapTile* records = tiles.records().data();
+  const MapTile* const records = tiles.records().data();
+  // Every byte is written below; resizing without clearing saves zeroing them first.
+  out.resize(5 + layerLength * layers);
+  uint8_t* const header = out.data();
+  header[0] = static_cast<uint8_t>(width);
+  header[1] = static_cast<uint8_t>(width >> 8);
+  header[2] = static_cast<uint8_t>(height);
+  header[3] = static_cast<uint8_t>(height >> 8);
+  header[4] = static_cast<uint8_t>(layers);
+  uint8_t* const section = header + 5;
+  // The solid flag of a cell is that of any of its layers, stored in layer 0's row byte.
+  uint32_t anySolid[kBlockCells];
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
-    for (int k = 0; k < layers; k++) {
+    const MapTile* const block = records + first * layers;
+    std::fill(anySolid, anySolid + count, 0);
+    // One layer of the block; layer 0's limits and solid bit known to the compiler.
+    auto writeLayer = [&](int k, auto layer0) {
       uint8_t* p = section + k * layerLength + 2 * first;
-      const MapTile* cell = records + first * layers;
-      for (size_t i = 0; i < count; i++, p += 2, cell += layers) {
-        int x = 255;
-        int y = 0;
-        const char* refusal = nullptr;
-        if (!encode(cell[k], k, tpr, x, y, refusal)) {
-          message = refusal;
-          return false;
+      const MapTile* rec = block + k;
+      constexpr uint32_t rowLimit = layer0() ? 127 : 255;
+      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
+        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
+        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+        anySolid[i] |= solid;
+        // An empty record is x 255, y 0.
+        uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
+        const uint32_t other =
+            (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                     static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit) |
+                     noSheets)) |
+            static_cast<uint32_t>(number == UNRESOLVED_TILE);
+        if (other) [[unlikely]] {
+          if (!oddBytes(*rec, k, tpr, bytes)) {
+            // The refusal of the first such record layer by layer from layer 0: the blocks
+            // before this one hold none.
+            message = firstRefusal(block, count, layers, tpr);
+            return false;
+          }
         }
-        // The solid flag of a cell is that of any of its layers.
-        if (k == 0) {
-          uint32_t solid = 0;
-          for (int j = 0; j < layers; j++) solid |= cell[j].solid;
-          if (solid) y |= 0x80;
-        }
-        p[0] = static_cast<uint8_t>(x);
-        p[1] = static_cast<uint8_t>(y);
+        if constexpr (layer0()) bytes |= (anySolid[i] != 0) << 15;
+        p[0] = static_cast<uint8_t>(bytes);
+        p[1] = static_cast<uint8_t>(bytes >> 8);
       }
-    }
+      return true;
+    };
+    for (int k = layers - 1; k > 0; k--)
+      if (!writeLayer(k, std::false_type{})) return false;
+    if (!writeLayer(0, std::true_type{})) return false;
   }
   return true;
 }

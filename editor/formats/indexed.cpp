@@ -59,21 +59,24 @@ bool readCells(const uint8_t* p, size_t cells, int layers, const std::vector<int
     byIndex[i + 1] = format_detail::tileOfNumber(number, i < 0 ? -1 : 0, 0, tpr, perRow);
   }
   const MapTile* lookup = byIndex.data() + 1;
-  for (size_t i = 0; i < cells; i++) {
-    MapTile* cell = rec;
-    for (int k = 0; k < layers; k++, p += 4, rec++) {
-      const int32_t index = loadLE32(p);
-      // An index past the table is rejected like one that cannot be read.
-      if (index >= tableSize) {
-        message = "Invalid tile in map!";
-        return false;
+  // The cells with `layerCount()` layers each; the usual four known to the compiler.
+  auto readAll = [&](auto layerCount) {
+    for (size_t i = 0; i < cells; i++) {
+      MapTile* cell = rec;
+      for (int k = 0; k < layerCount(); k++, p += 4, rec++) {
+        const int32_t index = loadLE32(p);
+        // An index past the table is rejected like one that cannot be read.
+        if (index >= tableSize) return false;
+        // Every negative index is the empty record; the sign fill avoids a branch.
+        *rec = lookup[index | (index >> 31)];
       }
-      // Every negative index is the empty record; the sign fill avoids a branch.
-      *rec = lookup[index | (index >> 31)];
+      cell->solid = *p++ != 0 ? 1 : 0;
     }
-    cell->solid = *p++ != 0 ? 1 : 0;
-  }
-  return true;
+    return true;
+  };
+  const bool read = layers == 4 ? readAll([] { return 4; }) : readAll([layers] { return layers; });
+  if (!read) message = "Invalid tile in map!";
+  return read;
 }
 
 }  // namespace

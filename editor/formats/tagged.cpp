@@ -309,77 +309,46 @@ void putGroups(uint8_t* g, const std::vector<MapGroup>& groups) {
   }
 }
 
-// The tagged file of a map in the common case: sheets are loaded (tpr > 0) and every tile
-// record's x and y give its number back and fit the format. False, leaving `out` unspecified,
-// when a record does not; the caller then takes the careful way, which finds the refusal or
-// works the position out from the number.
-//
-// One pass without branches on the records: each layer's entries are written into room for
-// the longest they can be (four bytes per cell), then moved together. An entry is stored as
-// four bytes whatever its length, so an empty one spills three bytes into the entries after
-// it, which are written later, or at the end of a layer into the unused rest of its room.
-bool writeTaggedQuickly(const TileGrid& tiles, const std::vector<MapGroup>& groups, int tpr,
-                        std::vector<uint8_t>& out) {
-  const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
-  const int layers = tiles.layers();
-  const MapTile* const records = tiles.records().data();
-  const size_t room = 4 * cells;
-  // Every byte that stays is written below; resizing without clearing saves zeroing them.
-  out.resize(9 + cells + room * layers);
-  uint8_t* const solids = out.data() + 9;
-  uint8_t* const section = solids + cells;
-  std::vector<uint8_t*> cursor(layers);
-  for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
-  // Any bit set: a record the quick way cannot write.
-  uint32_t careful = 0;
-  uint32_t anySolid[kBlockCells];
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
-    std::fill(anySolid, anySolid + count, 0);
-    for (int k = 0; k < layers; k++) {
-      uint8_t* p = cursor[k];
-      const MapTile* rec = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, rec += layers) {
-        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
-        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
-        careful |= (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
-                            static_cast<uint32_t>(sheet > 255))) |
-                   static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        anySolid[i] |= solid;
-        const uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
-        storeLE32(p, static_cast<int32_t>(entry));
-        p += 1 + (tile & 3);
-      }
-      cursor[k] = p;
-    }
-    // A cell is solid when any of its layers is.
-    for (size_t i = 0; i < count; i++) solids[first + i] = anySolid[i] ? 1 : 0;
-  }
-  if (careful) return false;
+// The entry of a record that holds a tile: its sheet column and row. Null, or the refusal
+// when the format cannot store it.
+const char* tileEntry(const MapTile& t, int tpr, int& x, int& y) {
+  x = t.x;
+  y = t.y;
+  // The common case, a record whose x and y give its number back, needs no division.
+  const bool exact = x + y * tpr == t.number && tpr > 0;
+  const char* refusal = exact ? nullptr : format_detail::storedPosition(t, tpr, x, y);
+  if (!refusal && t.sheet > 255) refusal = format_limits::kSheetIndex;
+  return refusal;
+}
 
-  size_t sectionLength = 0;
-  for (int k = 0; k < layers; k++) {
-    const size_t length = static_cast<size_t>(cursor[k] - (section + room * k));
-    std::memmove(section + sectionLength, section + room * k, length);
-    sectionLength += length;
-  }
-  out.resize(9 + cells + sectionLength + 2 + 12 * groups.size());
-  uint8_t* const start = out.data();
-  std::memcpy(start, "QV3!", 4);
-  start[4] = static_cast<uint8_t>(tiles.width());
-  start[5] = static_cast<uint8_t>(tiles.width() >> 8);
-  start[6] = static_cast<uint8_t>(tiles.height());
-  start[7] = static_cast<uint8_t>(tiles.height() >> 8);
-  start[8] = static_cast<uint8_t>(layers);
-  putGroups(start + 9 + cells + sectionLength, groups);
+// The four bytes of the entry of a record that holds a tile but is not written the common way
+// (its position to work out from its number), or false when the format cannot store it. Kept
+// out of the writer's loop, which seldom needs it.
+[[gnu::cold, gnu::noinline]] bool oddEntry(const MapTile& t, int tpr, uint32_t& entry) {
+  int x = 0;
+  int y = 0;
+  if (tileEntry(t, tpr, x, y)) return false;
+  entry = 1u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y) << 16 |
+          static_cast<uint32_t>(static_cast<uint8_t>(t.sheet)) << 24;
   return true;
+}
+
+// The refusal of the first record, in the grid's order, of `count` cells from `cell` that the
+// format cannot store, or null.
+const char* firstRefusal(const MapTile* cell, size_t count, int layers, int tpr) {
+  for (size_t i = 0; i < count * static_cast<size_t>(layers); i++) {
+    int x = 0;
+    int y = 0;
+    if (!format_detail::holdsTileWithSheet(cell[i])) continue;
+    if (const char* refusal = tileEntry(cell[i], tpr, x, y)) return refusal;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
                  const FormatContext& context, std::vector<uint8_t>& out, std::string& message) {
-  using format_detail::holdsTileWithSheet;
   namespace limits = format_limits;
   const int width = tiles.width();
   const int height = tiles.height();
@@ -404,81 +373,71 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
+  // One pass over the records. Each layer's entries are written into room for the longest
+  // they can be (four bytes per cell), then moved together. An entry is stored as four bytes
+  // whatever its length, so an empty one spills three bytes into the entries after it, which
+  // are written later, or at the end of a layer into the unused rest of its room. A record
+  // whose x and y give its number back is written without a branch; any other (a position to
+  // work out from the number, or one the format cannot store) is looked at on its own.
   const int tpr = context.tilesPerRow;
-  if (tpr > 0 && writeTaggedQuickly(tiles, groups, tpr, out)) return true;
-
-  // First pass: every tile's limits and the length of each layer's entries.
+  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
   const size_t cells = static_cast<size_t>(width) * height;
-  std::vector<size_t> tileCount(layers, 0);
   const MapTile* const records = tiles.records().data();
-  const MapTile* rec = records;
-  for (size_t i = 0; i < cells; i++) {
-    for (int k = 0; k < layers; k++, rec++) {
-      if (!holdsTileWithSheet(*rec)) continue;
-      tileCount[k]++;
-      // The common case, a record whose x and y give its number back, needs no division.
-      int x = rec->x;
-      int y = rec->y;
-      const bool exact = x + y * tpr == rec->number && tpr > 0;
-      const char* refusal = exact ? nullptr : format_detail::storedPosition(*rec, tpr, x, y);
-      if (!refusal && rec->sheet > 255) refusal = limits::kSheetIndex;
-      if (refusal) {
-        message = refusal;
-        return false;
-      }
-    }
-  }
-
-  out.clear();
-  ByteWriter w(out);
-  w.put8('Q');
-  w.put8('V');
-  w.put8('3');
-  w.put8('!');
-  w.put16(width);
-  w.put16(height);
-  w.put8(layers);
-  size_t sectionLength = 0;
-  std::vector<size_t> layerStart(layers);
-  for (int k = 0; k < layers; k++) {
-    layerStart[k] = sectionLength;
-    sectionLength += cells + 3 * tileCount[k];
-  }
-  uint8_t* solids = w.extend(cells + sectionLength);
-  uint8_t* section = solids + cells;
+  const size_t room = 4 * cells;
+  // Every byte that stays is written below; resizing without clearing saves zeroing them.
+  out.resize(9 + cells + room * layers);
+  uint8_t* const solids = out.data() + 9;
+  uint8_t* const section = solids + cells;
   std::vector<uint8_t*> cursor(layers);
-  for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
+  for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
+  uint32_t anySolid[kBlockCells];
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
+    std::fill(anySolid, anySolid + count, 0);
     for (int k = 0; k < layers; k++) {
       uint8_t* p = cursor[k];
-      const MapTile* cell = records + first * layers;
-      for (size_t i = 0; i < count; i++, cell += layers) {
-        const MapTile& t = cell[k];
-        if (!holdsTileWithSheet(t)) {
-          *p++ = 0;
-          continue;
+      const MapTile* rec = records + first * layers + k;
+      for (size_t i = 0; i < count; i++, rec += layers) {
+        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
+        uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+        uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
+        anySolid[i] |= solid;
+        const uint32_t other =
+            (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                     static_cast<uint32_t>(sheet > 255) | noSheets)) |
+            static_cast<uint32_t>(number == UNRESOLVED_TILE);
+        if (other) [[unlikely]] {
+          if (!oddEntry(*rec, tpr, entry)) {
+            // The refusal of the first such record in the grid's order, all layers of a cell
+            // before the next cell: the blocks before this one hold none.
+            message = firstRefusal(records + first * layers, count, layers, tpr);
+            return false;
+          }
+          tile = ~0u;
         }
-        int x = t.x;
-        int y = t.y;
-        if (!(x + y * tpr == t.number && tpr > 0)) tilePosition(t, tpr, x, y);
-        p[0] = 1;
-        p[1] = static_cast<uint8_t>(x);
-        p[2] = static_cast<uint8_t>(y);
-        p[3] = static_cast<uint8_t>(t.sheet);
-        p += 4;
+        storeLE32(p, static_cast<int32_t>(entry));
+        p += 1 + (tile & 3);
       }
       cursor[k] = p;
     }
     // A cell is solid when any of its layers is.
-    const MapTile* cell = records + first * layers;
-    for (size_t i = 0; i < count; i++, cell += layers) {
-      uint32_t solid = 0;
-      for (int k = 0; k < layers; k++) solid |= cell[k].solid;
-      solids[first + i] = solid ? 1 : 0;
-    }
+    for (size_t i = 0; i < count; i++) solids[first + i] = anySolid[i] ? 1 : 0;
   }
 
-  putGroups(w.extend(2 + 12 * groups.size()), groups);
+  size_t sectionLength = 0;
+  for (int k = 0; k < layers; k++) {
+    const size_t length = static_cast<size_t>(cursor[k] - (section + room * k));
+    std::memmove(section + sectionLength, section + room * k, length);
+    sectionLength += length;
+  }
+  out.resize(9 + cells + sectionLength + 2 + 12 * groups.size());
+  uint8_t* const start = out.data();
+  std::memcpy(start, "QV3!", 4);
+  start[4] = static_cast<uint8_t>(width);
+  start[5] = static_cast<uint8_t>(width >> 8);
+  start[6] = static_cast<uint8_t>(height);
+  start[7] = static_cast<uint8_t>(height >> 8);
+  start[8] = static_cast<uint8_t>(layers);
+  putGroups(start + 9 + cells + sectionLength, groups);
   return true;
 }

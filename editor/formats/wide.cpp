@@ -35,20 +35,26 @@ uint16_t positionOf(int number, int tpr, const format_detail::SmallDivisor& perR
 // (at number + 1) instead of dividing.
 constexpr uint32_t kTableSize = 65536;
 
-// Reads `count` records of one layer from p into rec, rec + layers, ... the quick way: every
-// number lies in the table. False when one does not (a number past it, or below -1, which
-// takes in the marker value and the numbers out of range); the layer is then to be read the
-// careful way.
-bool readLayerQuickly(const uint8_t* p, MapTile* rec, int layers, size_t count,
-                      const uint16_t* table) {
+// Reads `count` records of `chains` neighbouring layers the quick way: layer j's records from
+// p + j * layerLength into rec + j, rec + j + layers, ...; the layers side by side, so that a
+// cell's records are written together. False when a number does not lie in the table (one
+// past it, or below -1, which takes in the marker value and the numbers out of range); those
+// layers are then to be read the careful way.
+template <int chains>
+bool readLayersQuickly(const uint8_t* p, size_t layerLength, MapTile* rec, int layers,
+                       size_t count, const uint16_t* table) {
   uint32_t outside = 0;
   for (size_t i = 0; i < count; i++, p += kRecordLength, rec += layers) {
-    const int number = loadLE32(p);
-    const uint32_t index = static_cast<uint32_t>(number + 1);
-    outside |= index;
-    const uint32_t xy = table[index & (kTableSize - 1)];
-    *rec = makeTile(number, p[4], p[5] != 0, static_cast<int>(xy & 0xFF),
-                    static_cast<int>(xy >> 8));
+    for (int j = 0; j < chains; j++) {
+      const uint8_t* q = p + j * layerLength;
+      const int number = loadLE32(q);
+      const uint32_t index = static_cast<uint32_t>(number + 1);
+      outside |= index;
+      const uint64_t xy = table[index & (kTableSize - 1)];
+      rec[j] = tileFromBits((static_cast<uint64_t>(static_cast<uint32_t>(number)) & 0xFFFFFF) |
+                            static_cast<uint64_t>(q[5] != 0) << 24 |
+                            static_cast<uint64_t>(q[4]) << 32 | xy << 48);
+    }
   }
   return (outside >> 16) == 0;
 }
@@ -84,11 +90,21 @@ bool readRecords(const uint8_t* section, size_t cells, int layers, MapTile* reco
   uint32_t outOfRange = 0;
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
-    for (int k = 0; k < layers; k++) {
+    for (int k = 0; k < layers;) {
+      const int chains = layers - k >= 4 ? 4 : 1;
       const uint8_t* p = section + k * layerLength + kRecordLength * first;
       MapTile* rec = records + first * layers + k;
-      if (table.empty() || !readLayerQuickly(p, rec, layers, count, table.data()))
-        readLayerCarefully(p, rec, layers, count, tpr, perRow, outOfRange);
+      const bool quick =
+          !table.empty() &&
+          (chains == 4
+               ? readLayersQuickly<4>(p, layerLength, rec, layers, count, table.data())
+               : readLayersQuickly<1>(p, layerLength, rec, layers, count, table.data()));
+      if (!quick) {
+        for (int j = 0; j < chains; j++)
+          readLayerCarefully(p + j * layerLength, rec + j, layers, count, tpr, perRow,
+                             outOfRange);
+      }
+      k += chains;
     }
   }
   return (outOfRange >> 24) == 0;

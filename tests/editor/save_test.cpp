@@ -337,6 +337,14 @@ const LimitRow kLimitRows[] = {
        groups.push_back({1, 0, 40000, 0, 1, 1});
      },
      limits::kGroups},
+    // With two records refused for different reasons, the one first in the grid's order:
+    // every layer of a cell before the next cell.
+    {"TaggedFirstRefusedInCellOrder", "two.qv2", 256,
+     [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) {
+       put(g, 1, 0, 0, 256 * 16, 16);
+       put(g, 0, 0, 3, 3, 16, 256);
+     },
+     limits::kSheetIndex},
     {"CompactWidth", "w.map", 256,
      [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) { g.assign(32768, 1, 1); },
      limits::kTaggedSize},
@@ -347,6 +355,14 @@ const LimitRow kLimitRows[] = {
      [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) {
        put(g, 0, 1, 1, 200 * 16, 16);  // row 200 is fine on layer 1
        put(g, 1, 1, 0, 128 * 16, 16);
+     },
+     limits::kCompactRow},
+    // The compact writer goes through the cells layer by layer, a block of cells at a time: of
+    // two refused records in one block, the one on the lower layer.
+    {"CompactFirstRefusedByLayer", "two.map", 256 * 16,
+     [](EditorTest&, TileGrid& g, std::vector<MapGroup>&) {
+       put(g, 0, 0, 1, 255, 256);
+       put(g, 1, 0, 0, 128 * 256, 256);
      },
      limits::kCompactRow},
     {"CompactRow", "r.map", 256,
