@@ -1,15 +1,16 @@
-// Undo history cost. Each benchmark reports its ratios with their goals beside them (the
-// counters named *_goal) and says in its label whether each goal is met or missed.
+// Undo history cost. Each benchmark reports its ratios with their goals beside them
+// (reportGoal: the counters *_ratio and *_goal, "met" or "MISSED" in the label and the summary).
 //
 // Edits on big maps, made as the user makes them (a pencil press and release on a cell, each
 // its own undo step), against one map's bytes:
-//   BM_HistoryFortyEdits, 1024 x 1024 x 8 and 2048 x 2048 x 8:
-//     memory_ratio    resident growth from 40 edits / the map's record bytes   (goal 0.25)
-//     resident_ratio  resident after the 40 edits / resident with the map made (goal 1.25)
-//     time_ratio    the 40 edits' time / one memcpy of the map's records        (goal 1)
+//   BM_HistoryFortyEdits, 1024 x 1024 x 8 and 2048 x 2048 x 8 (names end in the side):
+//     history_growth_per_map   resident growth from 40 edits / the map's record bytes (goal 0.25)
+//     history_resident_after_before  resident after the 40 edits / with the map made (goal 1.25)
+//     history_40_edits_per_memcpy  the 40 edits' time / one memcpy of the map's records (goal 1)
 //     undo_ms, redo_ms  one step back or forward, the mean of 32 each way
 //   BM_HistoryPressToPaint, 2048 x 2048 x 8, with 32 steps already on the undo stack:
-//     press_ms      the press that takes the undo step and paints the first cell (goal 50)
+//     press_ms      the press that takes the undo step and paints the first cell
+//     history_press_per_50ms  press_ms / 50 ms (goal 1)
 //     press_ratio   press / one memcpy of the map's records, for scale
 // The memcpy bound copies into memory allocated and touched beforehand, in the same run.
 //
@@ -17,8 +18,8 @@
 // layers, the whole map selected and copied on all layers (one snapshot then stands for three
 // full grids: the map, the clipboard block and the selection's copy of the map), timed in the
 // same iteration as one memcpy of those bytes, alternating which of the two goes first:
-//   snapshot_push_ratio  push_undo on a full undo stack / memcpy   (goal 2)
-//   undo_step_ratio      doUndo / memcpy                           (goal 2)
+//   snapshot_push  push_undo on a full undo stack / memcpy   (goal 2)
+//   undo_step      doUndo / memcpy                           (goal 2)
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
 
@@ -54,18 +56,6 @@ size_t residentBytes() {
     std::fclose(statm);
   }
   return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Sets `name` and `name`_goal and adds "name value <= goal: met" (or MISSED) to the label.
-void reportGoal(benchmark::State& state, std::string& label, const std::string& name,
-                double value, double goal) {
-  state.counters[name] = value;
-  state.counters[name + "_goal"] = goal;
-  char text[160];
-  std::snprintf(text, sizeof text, "%s%s %.3g %s %.3g: %s", label.empty() ? "" : "; ",
-                name.c_str(), value, value <= goal ? "<=" : ">", goal,
-                value <= goal ? "goal met" : "GOAL MISSED");
-  label += text;
 }
 
 // The settings an editor reads, set for the benchmark and given back afterwards, with one
@@ -140,7 +130,6 @@ struct CopyBound {
 void BM_HistoryFortyEdits(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   constexpr int kEdits = 40;
-  std::string label;
   for (auto _ : state) {
     state.PauseTiming();
     double copy = 0;
@@ -168,12 +157,13 @@ void BM_HistoryFortyEdits(benchmark::State& state) {
     const double redo = seconds(start);
     if (map.editor->undoCount() != kSteps) state.SkipWithError("the undo stack is not full");
 
-    label.clear();
-    reportGoal(state, label, "memory_ratio",
+    std::string at(1, '_');
+    at += std::to_string(side);
+    reportGoal(state, "history_growth_per_map" + at,
                static_cast<double>(after - before) / static_cast<double>(map.mapBytes), 0.25);
-    reportGoal(state, label, "resident_ratio",
+    reportGoal(state, "history_resident_after_before" + at,
                static_cast<double>(after) / static_cast<double>(before), 1.25);
-    reportGoal(state, label, "time_ratio", edits / copy, 1.0);
+    reportGoal(state, "history_40_edits_per_memcpy" + at, edits / copy, 1.0);
     state.counters["edit_ms"] = 1000 * edits / kEdits;
     state.counters["memcpy_ms"] = 1000 * copy;
     state.counters["undo_ms"] = 1000 * undo / kSteps;
@@ -184,7 +174,6 @@ void BM_HistoryFortyEdits(benchmark::State& state) {
     map.editor.reset();
     state.ResumeTiming();
   }
-  state.SetLabel(label);
 }
 
 void BM_HistoryPressToPaint(benchmark::State& state) {
@@ -210,11 +199,10 @@ void BM_HistoryPressToPaint(benchmark::State& state) {
     presses += press;
     n++;
   }
-  std::string label;
-  reportGoal(state, label, "press_ms", 1000 * presses / n, 50);
+  state.counters["press_ms"] = 1000 * presses / n;
+  reportGoal(state, "history_press_per_50ms", 1000 * presses / n / 50, 1.0);
   state.counters["press_ratio"] = presses / n / copy;
   state.counters["memcpy_ms"] = 1000 * copy;
-  state.SetLabel(label);
 }
 
 // The editor with a painted map, everything selected and copied on all layers.
@@ -274,12 +262,10 @@ void againstMemcpy(benchmark::State& state, Fixture& fx, const char* counter, Op
     state.SetIterationTime(opTime);
   }
   const double n = static_cast<double>(state.iterations());
-  std::string label;
-  reportGoal(state, label, counter, ops / copies, 2.0);
+  reportGoal(state, counter, ops / copies, 2.0);
   state.counters["op_ms"] = 1000 * ops / n;
   state.counters["memcpy_ms"] = 1000 * copies / n;
   state.counters["snapshot_mb"] = static_cast<double>(fx.snapshotBytes) / (1 << 20);
-  state.SetLabel(label);
 }
 
 void BM_HistoryPushUndo(benchmark::State& state) {
@@ -287,7 +273,7 @@ void BM_HistoryPushUndo(benchmark::State& state) {
   // Steady state: the stack is full, so every push drops the oldest step.
   for (int i = 0; i < kSteps; i++) fx.editor->push_undo(true);
   againstMemcpy(
-      state, fx, "snapshot_push_ratio", [&] { fx.editor->push_undo(true); }, [] {});
+      state, fx, "snapshot_push", [&] { fx.editor->push_undo(true); }, [] {});
 }
 
 void BM_HistoryUndoStep(benchmark::State& state) {
@@ -295,7 +281,7 @@ void BM_HistoryUndoStep(benchmark::State& state) {
   for (int i = 0; i < kSteps; i++) fx.editor->push_undo(true);
   // Each undone step is redone untimed, so every timed undo starts from the same stacks.
   againstMemcpy(
-      state, fx, "undo_step_ratio", [&] { fx.editor->doUndo(); },
+      state, fx, "undo_step", [&] { fx.editor->doUndo(); },
       [&] { fx.editor->doRedo(); });
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
 #include "editor/leveleditor.h"
 #include "shell/general/clock.h"
 #include "shell/general/file_io.h"
@@ -84,10 +85,6 @@ struct Fixture {
   }
 };
 
-void sayGoal(benchmark::State& state, bool met, const std::string& goal) {
-  state.SetLabel(met ? "goal " + goal : "MISSED: goal " + goal);
-}
-
 void BM_RecoveryWrite(benchmark::State& state) {
   Fixture fx;
   std::vector<uint8_t> from(fx.bytes(), 1);
@@ -139,15 +136,11 @@ void BM_RecoveryWrite(benchmark::State& state) {
   state.counters["memcpy_ms"] = memcpyMs / n;
   state.counters["worker_ms"] = worker / n;
   state.counters["write_fsync_ms"] = raw / n;
-  state.counters["recovery_loop_frame_ratio"] = loop / n / kFrameMs;
+  reportGoal(state, "recovery_loop_frame", loop / n / kFrameMs, 1.0);
+  reportGoal(state, "recovery_worker", worker / raw, kWorkerGoal);
+  // Informative: a busy machine can stall one tick; what a plain copy of the records costs.
   state.counters["recovery_loop_worst_frame_ratio"] = worstLoop / kFrameMs;
   state.counters["recovery_loop_memcpy_ratio"] = loop / memcpyMs;
-  state.counters["recovery_worker_ratio"] = worker / raw;
-  const bool loopMet = loop / n <= kFrameMs;
-  const bool workerMet = worker / raw <= kWorkerGoal;
-  sayGoal(state, loopMet && workerMet,
-          std::string("loop at most 1 frame") + (loopMet ? "" : " (missed)") +
-              ", worker at most 2 x write+fsync" + (workerMet ? "" : " (missed)"));
 }
 
 }  // namespace
