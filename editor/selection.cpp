@@ -125,7 +125,7 @@ void T_Leveleditor::unmark(std::pair<int, int> cell) {
   if (tiles.layers() == 0) return;
   for (int r = 0; r < getHeight(); ++r) {
     for (int c = 0; c < getWidth(); ++c) {
-      if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0 || std::make_pair(c, r) == cell)
+      if ((std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED) == 0 || std::make_pair(c, r) == cell)
         continue;
       marquee.left = std::min(marquee.left, c);
       marquee.right = std::max(marquee.right, c);
@@ -144,7 +144,8 @@ void T_Leveleditor::selectNone() {
   if (tiles.layers() > 0) {
     for (int r = 0; r < getHeight(); ++r)
       for (int c = 0; c < getWidth(); ++c)
-        tiles.at(c, r, 0).flags &= static_cast<uint8_t>(~TILE_SELECTED);
+        if (std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED)
+          tiles.at(c, r, 0).flags &= static_cast<uint8_t>(~TILE_SELECTED);
   }
   selectedCount = 0;
   std::fill(selectedInColumn.begin(), selectedInColumn.end(), 0);
@@ -184,7 +185,7 @@ void T_Leveleditor::invertSelection() {
   for (int r = 0; r < getHeight(); ++r)
     for (int c = 0; c < getWidth(); ++c)
       wasMarked[static_cast<size_t>(r) * getWidth() + c] =
-          (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0;
+          (std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED) != 0;
   selectNone();
   marquee.snapshot = tiles;
   for (int r = 0; r < getHeight(); ++r)
@@ -298,7 +299,7 @@ void T_Leveleditor::selection_drag(int cx, int cy) {
     return marquee.snapshot.contains(c, r) && marquee.snapshot.layers() > 0 &&
            (marquee.snapshot.at(c, r, 0).flags & TILE_SELECTED) != 0;
   };
-  auto markedNow = [this](int c, int r) { return (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0; };
+  auto markedNow = [this](int c, int r) { return (std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED) != 0; };
 
   const int oldX = marquee.lastX;
   const int oldY = marquee.lastY;
@@ -373,18 +374,18 @@ void T_Leveleditor::copy_cut(int keyCode, bool allLayers) {
     marquee.block.assign(x2 - x1, y2 - y1, depth);
     for (int r = y1; r < y2; ++r) {
       for (int c = x1; c < x2; ++c) {
-        if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
+        if ((std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
         marquee.block.setPresent(c - x1, r - y1, true);
         for (int k = 0; k < depth; ++k) {
           const int layer = allLayers ? k : currentLayer;
-          const MapTile& from = tiles.at(c, r, layer);
+          const MapTile& from = std::as_const(tiles).at(c, r, layer);
           MapTile& to = marquee.block.entry(c - x1, r - y1, k);
           to = emptyTile();
           to.number = from.number;
           to.x = from.x;
           to.y = from.y;
           to.sheet = from.sheet;
-          to.solid = one_solids_layer ? tiles.at(c, r, 0).solid : from.solid;
+          to.solid = one_solids_layer ? std::as_const(tiles).at(c, r, 0).solid : from.solid;
         }
       }
     }
@@ -425,7 +426,7 @@ void T_Leveleditor::delete_marquee(bool allLayers, bool pushUndo) {
   get_marquee(&x1, &y1, &x2, &y2);
   for (int r = y1; r < y2; ++r) {
     for (int c = x1; c < x2; ++c) {
-      if ((tiles.at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
+      if ((std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED) == 0) continue;
       const int firstLayer = allLayers ? 0 : currentLayer;
       const int endLayer = allLayers ? tiles.layers() : currentLayer + 1;
       for (int k = firstLayer; k < endLayer; ++k) {
