@@ -41,9 +41,11 @@ void tell(const char* title, const char* heading, const std::string& text) {
 // The window drawn again with the share done in the status line, when there is a window to
 // draw into.
 void showProgress(double done) {
-  if (!display || !statusLabel || al_get_target_bitmap() != al_get_backbuffer(display)) return;
-  statusLabel->setText("Saving the screenshot: " + std::to_string(static_cast<int>(done * 100)) +
-                       " %");
+  if (!display || al_get_target_bitmap() != al_get_backbuffer(display)) return;
+  if (statusLabel) {
+    statusLabel->setText("Saving the screenshot: " +
+                         std::to_string(static_cast<int>(done * 100)) + " %");
+  }
   draw(false);
 }
 
