@@ -37,26 +37,6 @@ namespace {
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 constexpr int kWall = 15;
 
-// Answers every box with its first button and every dialog with a cancel.
-class SilentUi : public native::Ui {
- public:
-  int messageBox(ALLEGRO_DISPLAY*, const std::string&, const std::string&, const std::string&,
-                 const char*, int) override {
-    return 1;
-  }
-  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
-                                      const std::string&, int) override {
-    return {};
-  }
-  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return 0; }
-  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
-  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
-  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
-  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
-  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
-  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
-};
-
 double seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
@@ -99,7 +79,7 @@ std::vector<uint8_t> makeMaze(int size) {
 // One editor with a size x size map whose layer 0 holds tile 1 in the searched cells and the
 // wall tile elsewhere, and the settings it changes, given back when it goes.
 struct Scene {
-  SilentUi ui;
+  native::SilentUi ui{1};  // every box answered with its first button
   std::unique_ptr<T_Leveleditor> editor;
   std::filesystem::path folder;
   int size;

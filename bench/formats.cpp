@@ -29,26 +29,6 @@ constexpr int kSize = 256;
 constexpr int kLayers = 16;
 constexpr int kSheetTiles = 16;  // the sheet is 16 x 16 tiles of 16 pixels
 
-// Answers every box with its first button and every dialog with a cancel.
-class SilentUi : public native::Ui {
- public:
-  int messageBox(ALLEGRO_DISPLAY*, const std::string&, const std::string&, const std::string&,
-                 const char*, int) override {
-    return 1;
-  }
-  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
-                                      const std::string&, int) override {
-    return {};
-  }
-  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return 0; }
-  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
-  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
-  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
-  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
-  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
-  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
-};
-
 // Three of four records hold a tile; a third of the cells are solid on layer 0.
 TileGrid makeMap(LEVEL_TYPE type, int layers) {
   TileGrid grid(kSize, kSize, layers);
@@ -103,7 +83,7 @@ struct Fixture {
   std::string savePath;
   std::string plainPath;
   std::vector<uint8_t> bytes;
-  SilentUi ui;
+  native::SilentUi ui{1};  // every box answered with its first button
   std::unique_ptr<T_Leveleditor> editor;
 
   explicit Fixture(LEVEL_TYPE type) {

@@ -13,7 +13,6 @@
 //   draw.cpp         the map and tile-sheet drawing callbacks
 //
 // Cells are addressed (column, row) everywhere; the grid is stored row by row.
-#include <climits>
 #include <cstdint>
 #include <deque>
 #include <stack>

@@ -11,7 +11,7 @@
 namespace fuzz {
 
 // Answers every box with 0 and every dialog with a cancel; remembers the last box.
-class QuietUi : public native::Ui {
+class QuietUi : public native::SilentUi {
  public:
   std::string lastTitle;
   std::string lastHeading;
@@ -19,17 +19,6 @@ class QuietUi : public native::Ui {
 
   int messageBox(ALLEGRO_DISPLAY*, const std::string& title, const std::string& heading,
                  const std::string&, const char*, int) override;
-  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
-                                      const std::string&, int) override {
-    return {};
-  }
-  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return 0; }
-  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
-  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
-  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
-  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
-  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
-  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
 };
 
 // Starts the platform library without a display (memory bitmaps) and installs a QuietUi.

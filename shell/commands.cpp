@@ -24,8 +24,6 @@ std::string command_line_tiles_path;
 
 namespace {
 
-constexpr int kScrollToStart = -1000000;
-
 // Asks before the map with unsaved changes is replaced; true when the user agreed (or there
 // was nothing to lose).
 bool mayReplaceMap(const char* question) {
@@ -75,7 +73,7 @@ std::string loadTilesStart() {
 void map_refresh() {
   refreshLayers();
   levelEditor->resizeScrollpane();
-  if (levelScrollpane) levelScrollpane->scrollBy(kScrollToStart, kScrollToStart);
+  scroll_map_view_to_start();
 }
 
 void new_map() {

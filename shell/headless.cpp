@@ -2,10 +2,9 @@
 //
 // Both start only the parts of the platform library that work without a display (system,
 // image and primitives addons; every bitmap a memory bitmap), install a native::Ui that turns
-// message boxes into lines on standard error, and load the tile sheets themselves: the
-// editor's loader also copies every sheet into the user's settings folder, which a headless
-// tool must leave alone. The sheets are found, ordered and prepared exactly as the editor's
-// loader does it.
+// message boxes into lines on standard error, and load the tile sheets with the editor's own
+// finding, ordering and loading (shell/tilesheets.h), but not with the editor's scan, which
+// also copies every sheet into the user's settings folder: a headless tool leaves that alone.
 //
 // --export reads and writes through the map formats' own readers and writers with the
 // settings the editor's load and save apply; --render opens the map with the editor's own
@@ -36,6 +35,7 @@
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
 #include "editor/map_compose.h"
+#include "shell/embedded_png.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
@@ -56,9 +56,9 @@ constexpr const char* kRenderUsage =
     "Usage: tilvane --render IN OUT.png [-tiles DIR] [-tile_size N] [--lossy]";
 
 // Message boxes become "title: heading text" lines on standard error. Confirmations are
-// answered Yes: the user asked for the operation on the command line. Menus, pointer and
-// cursor calls have nothing to act on.
-class StderrUi final : public native::Ui {
+// answered Yes: the user asked for the operation on the command line. Everything else has
+// nothing to act on.
+class StderrUi final : public native::SilentUi {
  public:
   int messageBox(ALLEGRO_DISPLAY*, const std::string& title, const std::string& heading,
                  const std::string& text, const char*, int) override {
@@ -68,17 +68,6 @@ class StderrUi final : public native::Ui {
     std::fprintf(stderr, "%s\n", line.c_str());
     return 1;
   }
-  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
-                                      const std::string&, int) override {
-    return {};
-  }
-  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return -1; }
-  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
-  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
-  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
-  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
-  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
-  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
 };
 
 void tell(const char* title, const std::string& heading, const std::string& text) {
@@ -139,14 +128,6 @@ bool hasExtension(const std::string& path, const char* extension) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == extension;
-}
-
-ALLEGRO_BITMAP* loadEmbeddedPng(const unsigned char* data, unsigned int length) {
-  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
-  if (!file) return nullptr;
-  ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(file, ".png");
-  al_fclose(file);
-  return bitmap;
 }
 
 // --- PNG ------------------------------------------------------------------------------------
@@ -234,58 +215,32 @@ class Session {
   const std::vector<std::string>& sheetPaths() const { return paths; }
 
  private:
-  // The ".tga" sheets of the folder, or its ".png" sheets when it has no TGA sheet, in the
-  // numeric order of the number after "tiles"; loading stops at the first file that cannot
-  // be read, as in the editor. False when the folder cannot be listed.
+  // The sheets as the editor's loader finds, orders and loads them, without its copies; a
+  // sheet that cannot be read ends the loading there, as in the editor, and is named. False
+  // when the folder cannot be listed.
   bool loadSheets(const std::string& folder) {
-    std::vector<ALLEGRO_PATH*> found;
-    if (!listSheets(folder, ".tga", found)) return false;
-    if (found.empty() && !listSheets(folder, ".png", found)) return false;
-    std::stable_sort(found.begin(), found.end(), tilesSort);
-    bool loading = true;
-    for (ALLEGRO_PATH* path : found) {
-      const char* name = al_path_cstr(path, '/');
-      ALLEGRO_BITMAP* sheet = loading ? al_load_bitmap(name) : nullptr;
-      if (loading && !sheet) {
-        std::fprintf(stderr,
-                     "tilvane: the tile sheet %s cannot be read; it and the sheets after it are "
-                     "not used\n",
-                     name);
-        loading = false;
+    bool listed = true;
+    std::vector<ALLEGRO_PATH*> found = sheetFilesInLoadingOrder([&](const char* extension) {
+      std::vector<ALLEGRO_PATH*> files;
+      int error = 0;
+      if (listed && !findSheetFiles(folder.c_str(), extension, files, error)) {
+        std::fprintf(stderr, "tilvane: the tile folder %s cannot be read: %s\n", folder.c_str(),
+                     std::strerror(error));
+        listed = false;
       }
-      if (sheet) {
-        al_convert_mask_to_alpha(sheet, al_map_rgb(255, 0, 255));
-        tileSheets.push_back(sheet);
-        paths.emplace_back(name);
-      }
-      al_destroy_path(path);
+      return files;
+    });
+    if (!listed) return false;
+    const std::vector<ALLEGRO_BITMAP*> loaded = loadSheetFiles(found);
+    if (loaded.size() < found.size()) {
+      std::fprintf(stderr,
+                   "tilvane: the tile sheet %s cannot be read; it and the sheets after it are "
+                   "not used\n",
+                   al_path_cstr(found[loaded.size()], '/'));
     }
-    return true;
-  }
-
-  static bool listSheets(const std::string& folder, const char* extension,
-                         std::vector<ALLEGRO_PATH*>& found) {
-    ALLEGRO_FS_ENTRY* dir = al_create_fs_entry(folder.c_str());
-    if (!dir || !al_open_directory(dir)) {
-      std::fprintf(stderr, "tilvane: the tile folder %s cannot be read: %s\n", folder.c_str(),
-                   std::strerror(al_get_errno()));
-      if (dir) al_destroy_fs_entry(dir);
-      return false;
-    }
-    while (ALLEGRO_FS_ENTRY* entry = al_read_directory(dir)) {
-      ALLEGRO_PATH* path = al_create_path(al_get_fs_entry_name(entry));
-      al_destroy_fs_entry(entry);
-      if (!path) continue;
-      const char* name = al_get_path_filename(path);
-      if (name[0] == '.' || std::strcmp(al_get_path_extension(path), extension) != 0 ||
-          std::strncmp(name, "tiles", 5) != 0) {
-        al_destroy_path(path);
-        continue;
-      }
-      found.push_back(path);
-    }
-    al_close_directory(dir);
-    al_destroy_fs_entry(dir);
+    tileSheets.insert(tileSheets.end(), loaded.begin(), loaded.end());
+    for (size_t i = 0; i < loaded.size(); i++) paths.emplace_back(al_path_cstr(found[i], '/'));
+    for (ALLEGRO_PATH* path : found) al_destroy_path(path);
     return true;
   }
 

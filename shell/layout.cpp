@@ -32,6 +32,8 @@ constexpr int kToolbarRow = 51;
 constexpr int kStatusRow = 30;
 constexpr int kListRow = 28;
 constexpr int kMaximizedMargin = 5;
+// A scroll step longer than any view: scrolling by it back and up ends at the start.
+constexpr int kScrollToStart = -1000000;
 
 ALLEGRO_COLOR listBox() { return al_map_rgb(0, 216, 255); }
 ALLEGRO_COLOR listText() { return al_map_rgb(0, 0, 0); }
@@ -122,6 +124,10 @@ void create_views_and_assemble() {
   levelSideSplitter->setSplitSize(kListRow, -1);
   tileSideSplitter->setSplitSize(kListRow, -1);
   vela::resize(nullptr);
+}
+
+void scroll_map_view_to_start() {
+  if (levelScrollpane) levelScrollpane->scrollBy(kScrollToStart, kScrollToStart);
 }
 
 void set_margins(int margin) {

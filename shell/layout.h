@@ -23,6 +23,8 @@ void create_splitters_and_lists();
 // The rest of the tree after the tile sheets were loaded: panes, editor, status, tool bar;
 // then the tree is assembled and laid out.
 void create_views_and_assemble();
+// Scrolls the map view back to the map's top-left corner.
+void scroll_map_view_to_start();
 // Margin around the three rows: 5 while the window is maximised, 0 otherwise.
 void set_margins(int margin);
 // The layer list's callback.

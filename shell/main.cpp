@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     native::setDialogClosedHandler(nullptr);
     native::ui().messageBox(display, "Out of Memory", "Memory has been exhausted.", "Aborting...",
                             nullptr, 0);
-    return 0;
+    return 1;
   }
   store_window_geometry();
   write_settings(configPath);

@@ -17,8 +17,9 @@ void setTitle();
 // The window title setTitle() would set now.
 std::string window_title();
 
-// One frame: lays the tree out when a resize is due, clears to white, draws, flips.
-void draw(bool unused);
+// One frame: lays the tree out when a resize is due, clears to white, draws, flips. The bool is
+// not looked at (callers pass false).
+void draw(bool);
 // A layout pass of the whole widget tree is due before the next frame.
 extern bool resize;
 

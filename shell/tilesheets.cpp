@@ -126,16 +126,15 @@ bool loadForCommand(const std::string& folder) {
 
 }  // namespace
 
-std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extension) {
-  std::vector<ALLEGRO_PATH*> result;
+bool findSheetFiles(const char* folder, const char* extension, std::vector<ALLEGRO_PATH*>& found,
+                    int& error) {
+  found.clear();
   ALLEGRO_FS_ENTRY* dir = al_create_fs_entry(folder);
   if (!dir || !al_open_directory(dir)) {
-    std::fprintf(stderr, "failed to list directory '%s': %s\n", folder,
-                 std::strerror(dir ? al_get_errno() : errno));
+    error = dir ? al_get_errno() : errno;
     if (dir) al_destroy_fs_entry(dir);
-    return result;
+    return false;
   }
-  std::string copies = getUserResource("tmptiles");
   while (ALLEGRO_FS_ENTRY* entry = al_read_directory(dir)) {
     const char* entryName = al_get_fs_entry_name(entry);
     ALLEGRO_PATH* path = al_create_path(entryName);
@@ -145,31 +144,29 @@ std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extens
       al_destroy_fs_entry(entry);
       continue;
     }
+    al_destroy_fs_entry(entry);
     const char* filename = al_get_path_filename(path);
     if (filename[0] == '.' || std::strcmp(al_get_path_extension(path), extension) != 0 ||
         !startsWith(filename, "tiles")) {
       al_destroy_path(path);
-      al_destroy_fs_entry(entry);
       continue;
     }
-    result.push_back(path);
-    copyInto(al_path_cstr(path, '/'), copies, filename);
-    al_destroy_fs_entry(entry);
+    found.push_back(path);
   }
   al_close_directory(dir);
   al_destroy_fs_entry(dir);
-  return result;
+  return true;
 }
 
-bool tilesSort(ALLEGRO_PATH* a, ALLEGRO_PATH* b) {
-  return std::atoi(al_get_path_filename(a) + 5) < std::atoi(al_get_path_filename(b) + 5);
-}
-
-bool loadTileSheets(const char* folder, TileFolderProblem* problem) {
-  std::vector<ALLEGRO_PATH*> paths = readSheetNames(folder, ".tga");
-  if (paths.empty()) paths = readSheetNames(folder, ".png");
+std::vector<ALLEGRO_PATH*> sheetFilesInLoadingOrder(
+    const std::function<std::vector<ALLEGRO_PATH*>(const char* extension)>& scan) {
+  std::vector<ALLEGRO_PATH*> paths = scan(".tga");
+  if (paths.empty()) paths = scan(".png");
   std::stable_sort(paths.begin(), paths.end(), tilesSort);
+  return paths;
+}
 
+std::vector<ALLEGRO_BITMAP*> loadSheetFiles(const std::vector<ALLEGRO_PATH*>& paths) {
   std::vector<ALLEGRO_BITMAP*> loaded;
   for (ALLEGRO_PATH* path : paths) {
     ALLEGRO_BITMAP* sheet = al_load_bitmap(al_path_cstr(path, '/'));
@@ -177,6 +174,30 @@ bool loadTileSheets(const char* folder, TileFolderProblem* problem) {
     al_convert_mask_to_alpha(sheet, al_map_rgb(255, 0, 255));
     loaded.push_back(sheet);
   }
+  return loaded;
+}
+
+bool tilesSort(ALLEGRO_PATH* a, ALLEGRO_PATH* b) {
+  return std::atoi(al_get_path_filename(a) + 5) < std::atoi(al_get_path_filename(b) + 5);
+}
+
+std::vector<ALLEGRO_PATH*> readSheetNames(const char* folder, const char* extension) {
+  std::vector<ALLEGRO_PATH*> found;
+  int error = 0;
+  if (!findSheetFiles(folder, extension, found, error)) {
+    std::fprintf(stderr, "failed to list directory '%s': %s\n", folder, std::strerror(error));
+    return found;
+  }
+  const std::string copies = getUserResource("tmptiles");
+  for (ALLEGRO_PATH* path : found)
+    copyInto(al_path_cstr(path, '/'), copies, al_get_path_filename(path));
+  return found;
+}
+
+bool loadTileSheets(const char* folder, TileFolderProblem* problem) {
+  std::vector<ALLEGRO_PATH*> paths = sheetFilesInLoadingOrder(
+      [folder](const char* extension) { return readSheetNames(folder, extension); });
+  std::vector<ALLEGRO_BITMAP*> loaded = loadSheetFiles(paths);
   const std::string firstSheet = paths.empty() ? "" : al_path_cstr(paths[0], '/');
   for (ALLEGRO_PATH* path : paths) al_destroy_path(path);
 

@@ -31,7 +31,6 @@ T_Titlebar* levelSizeGetterTitlebar = nullptr;
 namespace {
 
 constexpr int kTitleRow = 28;
-constexpr int kScrollToStart = -1000000;
 
 void displaySize(int* w, int* h) {
   if (display) {
@@ -152,7 +151,7 @@ void apply_tile_size(int value) {
   General::tileSize = value;
   loadTileSheets(tile_load_path.c_str());
   if (levelEditor) levelEditor->resizeScrollpane();
-  if (levelScrollpane) levelScrollpane->scrollBy(kScrollToStart, kScrollToStart);
+  scroll_map_view_to_start();
   if (tileSelector) tileSelector->setSelected(0, 0, 1, 1);
   my_tile_size = value;
   save_tile_size = value;

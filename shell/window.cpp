@@ -1,7 +1,5 @@
 #include "shell/window.h"
 
-#include <allegro5/allegro_image.h>
-#include <allegro5/allegro_memfile.h>
 #include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_ttf.h>
 
@@ -12,6 +10,7 @@
 #include "editor/leveleditor.h"
 #include "shell/commands.h"
 #include "shell/desktop.h"
+#include "shell/embedded_png.h"
 #include "shell/fonts.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
@@ -48,33 +47,26 @@ constexpr int kMinimumHeight = 540;
 bool reopen_quick_reference = false;
 
 struct EmbeddedImage {
+  const char* name;  // its file in assets/, for messages
   const unsigned char* data;
   unsigned int length;
   ALLEGRO_BITMAP** target;
 };
 
-ALLEGRO_BITMAP* loadEmbedded(const unsigned char* data, unsigned int length) {
-  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
-  if (!file) return nullptr;
-  ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(file, ".png");
-  al_fclose(file);
-  return bitmap;
-}
-
 const EmbeddedImage kToolImages[] = {
-    {pencil_png, pencil_png_len, &pencil_icon},
-    {clear_png, clear_png_len, &clear_icon},
-    {clone_png, clone_png_len, &clone_icon},
-    {fill_png, fill_png_len, &fill_icon},
-    {macro_png, macro_png_len, &macro_icon},
-    {magic_wand_png, magic_wand_png_len, &magic_wand_icon},
-    {marquee_png, marquee_png_len, &marquee_icon},
-    {mover_png, mover_png_len, &mover_icon},
-    {record_png, record_png_len, &record_icon},
-    {screenshot_png, screenshot_png_len, &screenshot_icon},
-    {solids_png, solids_png_len, &solids_icon},
-    {toggle_layer_png, toggle_layer_png_len, &toggle_layer_icon},
-    {toggle_solids_png, toggle_solids_png_len, &toggle_solids_icon},
+    {"pencil.png", pencil_png, pencil_png_len, &pencil_icon},
+    {"clear.png", clear_png, clear_png_len, &clear_icon},
+    {"clone.png", clone_png, clone_png_len, &clone_icon},
+    {"fill.png", fill_png, fill_png_len, &fill_icon},
+    {"macro.png", macro_png, macro_png_len, &macro_icon},
+    {"magic_wand.png", magic_wand_png, magic_wand_png_len, &magic_wand_icon},
+    {"marquee.png", marquee_png, marquee_png_len, &marquee_icon},
+    {"mover.png", mover_png, mover_png_len, &mover_icon},
+    {"record.png", record_png, record_png_len, &record_icon},
+    {"screenshot.png", screenshot_png, screenshot_png_len, &screenshot_icon},
+    {"solids.png", solids_png, solids_png_len, &solids_icon},
+    {"toggle_layer.png", toggle_layer_png, toggle_layer_png_len, &toggle_layer_icon},
+    {"toggle_solids.png", toggle_solids_png, toggle_solids_png_len, &toggle_solids_icon},
 };
 
 // The position rule for a remembered, not maximised window.
@@ -242,14 +234,19 @@ bool create_window() {
     return false;
   }
   desktop::attach(display);
-  // The touchpad's scroll direction is a Windows setting; reverse_scroll keeps its default.
+  // No desktop setting is read for the touchpad's scroll direction: reverse_scroll keeps its
+  // default.
 
   int oldFlags = al_get_new_bitmap_flags();
   al_set_new_bitmap_flags(oldFlags | ALLEGRO_MIN_LINEAR | ALLEGRO_MAG_LINEAR);
   bool imagesLoaded = true;
   for (const EmbeddedImage& image : kToolImages) {
-    *image.target = loadEmbedded(image.data, image.length);
-    if (!*image.target) imagesLoaded = false;
+    *image.target = loadEmbeddedPng(image.data, image.length);
+    if (!*image.target) {
+      std::fprintf(stderr, "tilvane: the built-in tool bar image %s cannot be loaded\n",
+                   image.name);
+      imagesLoaded = false;
+    }
   }
   al_set_new_bitmap_flags(oldFlags);
   if (!imagesLoaded) std::exit(1);
@@ -281,17 +278,17 @@ bool create_window() {
   queue = al_create_event_queue();
   al_register_event_source(queue, &evtsrc);
 
-  if (ALLEGRO_BITMAP* icon = loadEmbedded(icon_png, icon_png_len)) {
+  if (ALLEGRO_BITMAP* icon = loadEmbeddedPng(icon_png, icon_png_len)) {
     al_set_display_icon(display, icon);
     al_destroy_bitmap(icon);
   }
-  if (ALLEGRO_BITMAP* pointer = loadEmbedded(mouse_cursor_png, mouse_cursor_png_len)) {
+  if (ALLEGRO_BITMAP* pointer = loadEmbeddedPng(mouse_cursor_png, mouse_cursor_png_len)) {
     mouse_cursor = al_create_mouse_cursor(pointer, 0, 0);
     native::ui().setMouseCursor(display, mouse_cursor);
     al_destroy_bitmap(pointer);
   }
-  moved_tile_bmp = loadEmbedded(moved_tile_png, moved_tile_png_len);
-  solid_bmp = loadEmbedded(solid_png, solid_png_len);
+  moved_tile_bmp = loadEmbeddedPng(moved_tile_png, moved_tile_png_len);
+  solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
 
   timer = al_create_timer(kTimerPeriod);
   menu_item_timer = al_create_timer(kTimerPeriod);

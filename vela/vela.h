@@ -57,8 +57,10 @@ void setScreenSize(int w, int h);
 void getScreenSize(int* w, int* h);
 void setScale(float sx, float sy);
 void setOffset(float ox, float oy);
+// Display pixels to toolkit pixels and back, in place; bufferToScreenPos does not look at its
+// two ints.
 void convertMousePosition(int* px, int* py);
-void bufferToScreenPos(int* px, int* py, int unused1, int unused2);
+void bufferToScreenPos(int* px, int* py, int, int);
 
 // Focus.
 void setFocus(VelaWidget* widget);

@@ -102,6 +102,6 @@ extern bool draw_yellow_and_purple;
 extern bool reverse_scroll;
 
 // The shell's user event: type VELA_USER_EVENT_TYPE, data1 0, data2 the widget whose floating
-// panel is to be closed.
+// panel is to be closed. The int is not looked at (callers pass 0): data1 is always 0.
 constexpr unsigned VELA_USER_EVENT_TYPE = ALLEGRO_GET_EVENT_TYPE('V', 'e', 'l', 'a');
-void pushEvent(int unused, void* widget);
+void pushEvent(int, void* widget);

@@ -40,6 +40,35 @@ class Ui {
   virtual void setMouseCursor(ALLEGRO_DISPLAY* display, ALLEGRO_MOUSE_CURSOR* cursor) = 0;
 };
 
+// An interface with no one in front of it, for runs without a window (the command-line tools,
+// fuzzing, benchmarks): every call does nothing. A box is answered with `boxAnswer` (0, as if
+// it was closed, unless given), a chooser is cancelled, and there is no menu: every item's
+// flags are -1, as the platform's interface reports them without a menu bar. Derive from it
+// to act on the calls a run needs.
+class SilentUi : public Ui {
+ public:
+  explicit SilentUi(int boxAnswer = 0) : boxAnswer_(boxAnswer) {}
+
+  int messageBox(ALLEGRO_DISPLAY*, const std::string&, const std::string&, const std::string&,
+                 const char*, int) override {
+    return boxAnswer_;
+  }
+  std::vector<std::string> fileDialog(ALLEGRO_DISPLAY*, const std::string&, const std::string&,
+                                      const std::string&, int) override {
+    return {};
+  }
+  int getMenuItemFlags(ALLEGRO_MENU*, int) override { return -1; }
+  void setMenuItemFlags(ALLEGRO_MENU*, int, int) override {}
+  void appendMenuItem(ALLEGRO_MENU*, int, const std::string&, int, int) override {}
+  void removeFirstMenuItem(ALLEGRO_MENU*, int) override {}
+  void setMouseXY(ALLEGRO_DISPLAY*, int, int) override {}
+  void setSystemMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_SYSTEM_MOUSE_CURSOR) override {}
+  void setMouseCursor(ALLEGRO_DISPLAY*, ALLEGRO_MOUSE_CURSOR*) override {}
+
+ private:
+  int boxAnswer_;
+};
+
 // The interface in force: the platform's own unless a test installed another. Whichever it
 // is, the dialog-closed handler runs after every message box and file dialog.
 Ui& ui();

@@ -1,6 +1,5 @@
 #include "cli_support.h"
 
-#include <allegro5/allegro_memfile.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "assets/embedded_images.h"
 #include "editor/leveleditor.h"
+#include "shell/embedded_png.h"
 #include "shell/general/general.h"
 #include "shell/general/menu_items.h"
 #include "shell/layout.h"
@@ -109,13 +109,6 @@ void writeSheet(const fs::path& path, int columns, int rows, int sheet) {
   al_set_target_bitmap(old);
   al_save_bitmap(path.c_str(), bitmap);
   al_destroy_bitmap(bitmap);
-}
-
-ALLEGRO_BITMAP* loadEmbedded(const unsigned char* data, unsigned int length) {
-  ALLEGRO_FILE* file = al_open_memfile(const_cast<unsigned char*>(data), length, "r");
-  ALLEGRO_BITMAP* bitmap = file ? al_load_bitmap_f(file, ".png") : nullptr;
-  if (file) al_fclose(file);
-  return bitmap;
 }
 
 }  // namespace
@@ -277,8 +270,8 @@ void CliTest::openInEditor(const fs::path& path, int tileSize) {
   create_splitters_and_lists();
   loadTileSheets(tilesArg().c_str());
   create_views_and_assemble();
-  solid_bmp = loadEmbedded(solid_png, solid_png_len);
-  moved_tile_bmp = loadEmbedded(moved_tile_png, moved_tile_png_len);
+  solid_bmp = loadEmbeddedPng(solid_png, solid_png_len);
+  moved_tile_bmp = loadEmbeddedPng(moved_tile_png, moved_tile_png_len);
   ASSERT_TRUE(levelEditor->load(path.string()));
   levelEditor->setLastSaveName(path.string());
   map_refresh();

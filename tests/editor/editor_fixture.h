@@ -4,7 +4,6 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -27,8 +26,6 @@ struct LevelEditorTestAccess {
   static std::vector<int32_t>& selectedInRow(T_Leveleditor& e) { return e.selectedInRow; }
   static int32_t& selectedCount(T_Leveleditor& e) { return e.selectedCount; }
   static bool& changed(T_Leveleditor& e) { return e.changed; }
-  // For a tool number that no key chooses.
-  static int& currentTool(T_Leveleditor& e) { return e.currentTool; }
   static int& currentTile(T_Leveleditor& e) { return e.currentTile; }
   static int& currentSheet(T_Leveleditor& e) { return e.currentSheet; }
   static int32_t& groupType(T_Leveleditor& e) { return e.groupType; }
@@ -45,7 +42,6 @@ struct LevelEditorTestAccess {
   static std::string dialogPath(const T_Leveleditor& e) {
     return e.dialogPath ? al_path_cstr(e.dialogPath, '/') : "<none>";
   }
-  static const std::string& prevSaveName(const T_Leveleditor& e) { return e.prevSaveName; }
 };
 using Access = LevelEditorTestAccess;
 

@@ -520,7 +520,7 @@ TEST_F(InputTest, ToolKeysAndNames) {
   EXPECT_EQ(tool(), TOOL_FILL);
   key(ALLEGRO_KEY_S, {ALLEGRO_KEY_LCTRL});  // Ctrl+S saves instead (cancelled dialog)
   EXPECT_EQ(tool(), TOOL_FILL);
-  Access::currentTool(ed()) = TOOL_FILL_VISIBLE;  // which no key chooses
+  ed().chooseTool(TOOL_FILL_VISIBLE);  // which no key chooses
   EXPECT_STREQ(ed().getTool(), "?");
 }
 

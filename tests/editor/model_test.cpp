@@ -81,7 +81,7 @@ TEST_F(EditorTest, SizeKeepsLayersNamesGroupsAndChangeFlag) {
   Access::groups(ed()).push_back({1, 0, 0, 0, 1, 1});
   Access::changed(ed()) = true;
   ed().setLastSaveName("/x/y.qv2");
-  Access::undoStack(ed()).emplace_back();
+  ed().push_undo(true);
   grid().at(1, 1, 1).number = 5;
 
   ed().size(3, 2);

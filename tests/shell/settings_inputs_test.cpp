@@ -1,6 +1,7 @@
-// Settings files from the fuzzers' seed corpus and every input a fuzzer ever found a fault with
-// (tests/data/corpus/config/ and tests/data/regressions/config/), read and written back as
-// start-up and exit do: the settings come out in the range the rest of the program needs.
+// Settings files from the fuzzers' seed corpus (tests/data/corpus/config/) and every settings
+// file a fuzzer ever found a fault with (tests/data/regressions/config/, once there is one), read
+// and written back as start-up and exit do: the settings come out in the range the rest of the
+// program needs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
