@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+// zlib's fastest kind of matching (levels 1 to 3): on tile maps, whose rows repeat, level 3
+// deflates twice as fast as the default level 6 for files about a quarter larger.
+constexpr int kLevel = 3;
 constexpr int kRawDeflate = -15;  // window bits: 32 KiB window, no zlib header or trailer
 constexpr int kMemLevel = 8;
 // The most bytes handed to zlib in one call (its counts are 32-bit).
@@ -171,9 +173,9 @@ std::vector<uint8_t> png_head(int width, int height) {
                               static_cast<uint8_t>(h >> 8),  static_cast<uint8_t>(h),
                               8, 6, 0, 0, 0};
   putChunk(out, "IHDR", header, sizeof header);
-  // The zlib header (deflate, 32 KiB window, default level) in an IDAT chunk of its own;
+  // The zlib header (deflate, 32 KiB window, a fast level) in an IDAT chunk of its own;
   // decoders join the IDAT contents into one stream.
-  static const uint8_t kZlibHeader[2] = {0x78, 0x9C};
+  static const uint8_t kZlibHeader[2] = {0x78, 0x5E};
   putChunk(out, "IDAT", kZlibHeader, 2);
   return out;
 }
