@@ -38,15 +38,16 @@ void tell(const char* title, const char* heading, const std::string& text) {
   vela::clearKeyState();
 }
 
-// The window drawn again with the share done in the status line, when there is a window to
-// draw into.
-void showProgress(double done) {
+// The window drawn again with `status` in the status line, when there is a window to draw
+// into.
+void showStatus(const std::string& status) {
   if (!display || al_get_target_bitmap() != al_get_backbuffer(display)) return;
-  if (statusLabel) {
-    statusLabel->setText("Saving the screenshot: " +
-                         std::to_string(static_cast<int>(done * 100)) + " %");
-  }
+  if (statusLabel) statusLabel->setText(status);
   draw(false);
+}
+
+void showProgress(double done) {
+  showStatus("Saving the screenshot: " + std::to_string(static_cast<int>(done * 100)) + " %");
 }
 
 // Writes the screenshot of the open map to `path`; false when it cannot be made or written.
@@ -66,6 +67,8 @@ bool writeScreenshot(const std::string& path) {
   work.progress = showProgress;
   bool saved = write_map_picture(composer, work);
   saved = std::fclose(file) == 0 && saved;
+  // The box that follows shows over the window as it is now.
+  showStatus(build_status_line());
   if (statusLabel) statusLabel->setText(build_status_line());
   return saved;
 }
