@@ -57,3 +57,7 @@ struct EditState {
 
   bool operator==(const EditState&) const = default;
 };
+
+// `state` with ordinary grids holding their records, where it holds stored copies
+// (T_Leveleditor::storedState). Safe on any thread for a stored state.
+EditState plainState(const EditState& state);

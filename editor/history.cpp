@@ -1,21 +1,23 @@
-// The undo and redo history: whole snapshots of the editable state, at most 32 each way.
+// The undo and redo history: snapshots of the whole editable state, at most 32 each way.
 //
-// A snapshot is a plain copy of the state, taken before an edit. Undo and redo never copy:
-// the snapshot being put back is exchanged with the live state, which leaves it holding
-// exactly the state that has to go onto the other stack, and the object itself moves there.
-// Only pushes copy, and they copy into storage that is already allocated and touched
-// whenever the history has some to give: the entry a full stack drops, or a spare left by
-// emptying a stack. New storage is made only while the stacks are still filling up, so the
-// history never holds more than 64 snapshots' worth of grids.
+// A snapshot is a copy of the state taken before an edit, except that the map and the other
+// large grids (the clipboard block, the selection's copy of the map) are not copied: the
+// snapshot holds stored copies of them (TileGrid::store), which share the records, in chunks,
+// with the live grids and with the snapshots taken before. A chunk is copied only when the map
+// is about to write into it, so a step costs what its edit wrote, not the map. Undo stores the
+// live state as the redo step and puts the undo step back, copying only the chunks that
+// differ; redo does the mirror image.
 //
-// The history also stays within a memory budget, so that a map too large for 64 copies
-// cannot exhaust the machine (which would end the program and lose the map). Before a push
-// copies, room is made for the copy: first the spare snapshots go (they hold no step), then
-// the oldest undo steps, then the oldest redo steps; a snapshot larger than the whole budget
-// is not taken and the history is left empty. The oldest undo step goes before any redo step
-// because it is the furthest from the map as it is, while redo steps exist only just after
-// the user stepped back and are the next ones wanted. Undo and redo exchange states of
-// different sizes (a layer inserted, say), so they trim the same way afterwards.
+// The history also stays within a memory budget, so that a map too large for its steps
+// cannot exhaust the machine (which would end the program and lose the map). A snapshot is
+// counted with every chunk it holds, and a chunk that several hold once; a chunk still
+// shared with the map counts as much as a copied one, so the count does not change when the
+// map is written. After a push, room is made for the new step: the oldest undo steps go,
+// then the oldest redo steps; a state larger than the whole budget is not taken and the
+// history is left empty. The oldest undo step goes before any redo step because it is the
+// furthest from the map as it is, while redo steps exist only just after the user stepped
+// back and are the next ones wanted. Undo and redo exchange states of different sizes (a
+// layer inserted, say), so they trim the same way afterwards.
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,35 +44,38 @@ size_t heldBytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 size_t heldBytes(const std::vector<bool>& v) { return v.capacity() / 8; }
-size_t heldBytes(const TileGrid& g) { return heldBytes(g.records()); }
 
-size_t heldBytes(const EditState& s) {
-  const EditState::Marquee& m = s.marquee;
-  return heldBytes(s.tiles) + heldBytes(s.groups) + heldBytes(m.block.grid()) +
-         heldBytes(m.block.presence()) + heldBytes(m.snapshot) + heldBytes(s.layerVisible) +
-         heldBytes(s.selectedInColumn) + heldBytes(s.selectedInRow);
+// The bytes a step holds for itself alone: the snapshot and its lists.
+size_t ownBytes(const T_Leveleditor::Snapshot& s) {
+  const EditState& state = s.state;
+  return sizeof s + heldBytes(state.groups) + heldBytes(state.layerVisible) +
+         heldBytes(state.selectedInColumn) + heldBytes(state.selectedInRow) +
+         heldBytes(s.drawSolids);
 }
 
-size_t snapshotBytes(const T_Leveleditor::Snapshot& s) {
-  return sizeof s + heldBytes(s.state) + heldBytes(s.drawSolids);
-}
-
-void recycle(std::deque<T_Leveleditor::Snapshot>& stack,
-             std::vector<T_Leveleditor::Snapshot>& spares) {
-  for (T_Leveleditor::Snapshot& s : stack) spares.push_back(std::move(s));
-  stack.clear();
-}
-
-// Puts a whole snapshot object on top of `stack`; an entry pushed off by the limit keeps its
-// storage as a spare.
-void push_moved(std::deque<T_Leveleditor::Snapshot>& stack,
-                std::vector<T_Leveleditor::Snapshot>& spares, T_Leveleditor::Snapshot&& s) {
-  stack.push_back(std::move(s));
-  if (stack.size() > kMaxSteps) {
-    spares.push_back(std::move(stack.front()));
-    stack.pop_front();
+// Sets the large parts of a state aside for as long as it lives, so that the rest of the
+// state can be copied or moved without them.
+class LargePartsAside {
+ public:
+  explicit LargePartsAside(EditState& state)
+      : state_(state),
+        tiles_(std::move(state.tiles)),
+        snapshot_(std::move(state.marquee.snapshot)),
+        block_(std::move(state.marquee.block)) {}
+  ~LargePartsAside() {
+    state_.tiles = std::move(tiles_);
+    state_.marquee.snapshot = std::move(snapshot_);
+    state_.marquee.block = std::move(block_);
   }
-}
+  LargePartsAside(const LargePartsAside&) = delete;
+  LargePartsAside& operator=(const LargePartsAside&) = delete;
+
+ private:
+  EditState& state_;
+  TileGrid tiles_;
+  TileGrid snapshot_;
+  TileBlock block_;
+};
 
 }  // namespace
 
@@ -91,14 +96,6 @@ void set_history_budget_bytes(size_t bytes) {
   budgetSet = true;
 }
 
-size_t T_Leveleditor::historyBytes() const {
-  size_t total = 0;
-  for (const Snapshot& s : undoStack) total += snapshotBytes(s);
-  for (const Snapshot& s : redoStack) total += snapshotBytes(s);
-  for (const Snapshot& s : spareSnapshots) total += snapshotBytes(s);
-  return total;
-}
-
 size_t T_Leveleditor::state_bytes() const {
   auto records = [](const TileGrid& g) { return g.records().size() * sizeof(MapTile); };
   return sizeof(Snapshot) + records(tiles) + groups.size() * sizeof(Group) +
@@ -107,18 +104,44 @@ size_t T_Leveleditor::state_bytes() const {
          (selectedInColumn.size() + selectedInRow.size()) * sizeof(int32_t);
 }
 
+void T_Leveleditor::count_in(Snapshot& s) {
+  if (s.counted) return;
+  historyHeld += ownBytes(s) + s.state.tiles.joinSet() + s.state.marquee.snapshot.joinSet() +
+                 s.state.marquee.block.joinSet();
+  s.counted = true;
+}
+
+void T_Leveleditor::count_out(Snapshot& s) {
+  if (!s.counted) return;
+  historyHeld -= ownBytes(s) + s.state.tiles.leaveSet() + s.state.marquee.snapshot.leaveSet() +
+                 s.state.marquee.block.leaveSet();
+  s.counted = false;
+}
+
+void T_Leveleditor::push_step(std::deque<Snapshot>& stack, Snapshot&& s) {
+  stack.push_back(std::move(s));
+  count_in(stack.back());
+  if (stack.size() > kMaxSteps) {
+    count_out(stack.front());
+    stack.pop_front();
+  }
+}
+
+void T_Leveleditor::drop_all_steps(std::deque<Snapshot>& stack) {
+  for (Snapshot& s : stack) count_out(s);
+  stack.clear();
+}
+
 bool T_Leveleditor::trim_history(size_t limit, const Snapshot* keep) {
   bool dropped = false;
   while (historyBytes() > limit) {
-    if (!spareSnapshots.empty()) {
-      spareSnapshots.pop_back();
-    } else if (!undoStack.empty() && &undoStack.front() != keep) {
-      undoStack.pop_front();
-    } else if (!redoStack.empty() && &redoStack.front() != keep) {
-      redoStack.pop_front();
-    } else {
-      break;
-    }
+    std::deque<Snapshot>* stack = !undoStack.empty() && &undoStack.front() != keep ? &undoStack
+                                  : !redoStack.empty() && &redoStack.front() != keep
+                                      ? &redoStack
+                                      : nullptr;
+    if (!stack) break;
+    count_out(stack->front());
+    stack->pop_front();
     dropped = true;
   }
   return dropped;
@@ -137,39 +160,17 @@ void T_Leveleditor::sync_history_menu_items() {
 
 bool T_Leveleditor::push_snapshot(std::deque<Snapshot>& stack) {
   const size_t budget = history_budget_bytes();
-  const size_t needed = state_bytes();
-  if (needed > budget) {
-    undoStack.clear();
-    redoStack.clear();
-    spareSnapshots.clear();
+  if (state_bytes() > budget) {
+    drop_all_steps(undoStack);
+    drop_all_steps(redoStack);
     return false;
   }
-  // The storage the new snapshot reuses counts once, at the larger of its size and the copy's.
-  auto projected = [&] {
-    const Snapshot* reused = stack.size() >= kMaxSteps ? &stack.front()
-                             : !spareSnapshots.empty() ? &spareSnapshots.back()
-                                                       : nullptr;
-    const size_t total = historyBytes();
-    if (!reused) return total + needed;
-    const size_t bytes = snapshotBytes(*reused);
-    return total - bytes + std::max(bytes, needed);
-  };
-  while (projected() > budget) {
-    // Dropping the entry that would be reused makes room as well as any other.
-    if (!spareSnapshots.empty())
-      spareSnapshots.pop_back();
-    else if (!undoStack.empty())
-      undoStack.pop_front();
-    else if (!redoStack.empty())
-      redoStack.pop_front();
-    else
-      break;
-  }
-  Snapshot& entry = newest_entry(stack);
-  take_snapshot(entry);
-  // Reused storage can hold more than the copy needed; the older steps make up for it.
-  trim_history(budget, &entry);
+  Snapshot s;
+  take_snapshot(s);
+  push_step(stack, std::move(s));
+  trim_history(budget, &stack.back());
   if (historyBytes() > budget) {
+    count_out(stack.back());
     stack.pop_back();
     return false;
   }
@@ -177,31 +178,44 @@ bool T_Leveleditor::push_snapshot(std::deque<Snapshot>& stack) {
   return true;
 }
 
-T_Leveleditor::Snapshot& T_Leveleditor::newest_entry(std::deque<Snapshot>& stack) {
-  if (stack.size() >= kMaxSteps) {
-    // The oldest entry falls off the limit; its storage takes the new snapshot.
-    Snapshot oldest = std::move(stack.front());
-    stack.pop_front();
-    stack.push_back(std::move(oldest));
-  } else if (!spareSnapshots.empty()) {
-    stack.push_back(std::move(spareSnapshots.back()));
-    spareSnapshots.pop_back();
-  } else {
-    stack.emplace_back();
+EditState T_Leveleditor::storedState() {
+  EditState& live = edit_state();
+  EditState stored;
+  {
+    const LargePartsAside large(live);
+    stored = live;
   }
-  return stack.back();
+  stored.tiles = live.tiles.store();
+  stored.marquee.snapshot = live.marquee.snapshot.store();
+  stored.marquee.block = live.marquee.block.store();
+  return stored;
 }
 
-void T_Leveleditor::take_snapshot(Snapshot& s) const {
-  // Copy assignment keeps the storage the snapshot already holds where it is large enough.
-  s.state = edit_state();
+EditState plainState(const EditState& state) {
+  // Copying a stored copy only shares its chunks again, under atomic counts.
+  EditState plain = state;
+  plain.tiles = state.tiles.plainCopy();
+  plain.marquee.snapshot = state.marquee.snapshot.plainCopy();
+  plain.marquee.block = state.marquee.block.plainCopy();
+  return plain;
+}
+
+void T_Leveleditor::take_snapshot(Snapshot& s) {
+  s.state = storedState();
   s.drawSolids = draw_solids;
 }
 
-void T_Leveleditor::exchange_snapshot(Snapshot& s) {
-  using std::swap;
-  swap(edit_state(), s.state);
-  swap(draw_solids, s.drawSolids);
+void T_Leveleditor::restore_snapshot(Snapshot& s) {
+  EditState& live = edit_state();
+  {
+    const LargePartsAside stored(s.state);
+    const LargePartsAside large(live);
+    live = std::move(s.state);
+  }
+  live.tiles.restore(s.state.tiles);
+  live.marquee.snapshot.restore(s.state.marquee.snapshot);
+  live.marquee.block.restore(s.state.marquee.block);
+  draw_solids = std::move(s.drawSolids);
 }
 
 void T_Leveleditor::after_restore() {
@@ -258,11 +272,13 @@ void T_Leveleditor::push_redo() {
 
 void T_Leveleditor::doUndo() {
   if (undoStack.empty()) return;
+  Snapshot redo;
+  take_snapshot(redo);
   Snapshot restored = std::move(undoStack.back());
+  count_out(restored);
   undoStack.pop_back();
-  exchange_snapshot(restored);
-  // `restored` now holds the state from before the undo: it is the redo step.
-  push_moved(redoStack, spareSnapshots, std::move(restored));
+  push_step(redoStack, std::move(redo));
+  restore_snapshot(restored);
   after_restore();
   enable_redo_menu_item();
   if (undoStack.empty()) disable_undo_menu_item();
@@ -271,10 +287,13 @@ void T_Leveleditor::doUndo() {
 
 void T_Leveleditor::doRedo() {
   if (redoStack.empty()) return;
+  Snapshot undo;
+  take_snapshot(undo);
   Snapshot restored = std::move(redoStack.back());
+  count_out(restored);
   redoStack.pop_back();
-  exchange_snapshot(restored);
-  push_moved(undoStack, spareSnapshots, std::move(restored));
+  push_step(undoStack, std::move(undo));
+  restore_snapshot(restored);
   after_restore();
   enable_undo_menu_item();
   if (redoStack.empty()) disable_redo_menu_item();
@@ -286,19 +305,28 @@ void T_Leveleditor::mark_history_unsaved() {
   for (Snapshot& s : redoStack) s.state.changed = true;
 }
 
+void T_Leveleditor::rewrite_tiles(const std::function<void(MapTile*, size_t)>& rewrite) {
+  std::vector<TileGrid*> grids{&tiles, &marquee.snapshot, &marquee.block.entryGrid()};
+  for (auto* stack : {&undoStack, &redoStack})
+    for (Snapshot& s : *stack) {
+      grids.push_back(&s.state.tiles);
+      grids.push_back(&s.state.marquee.snapshot);
+      grids.push_back(&s.state.marquee.block.entryGrid());
+    }
+  TileGrid::rewriteEverywhere(grids, rewrite);
+}
+
 void T_Leveleditor::empty_undoes() {
   disable_undo_menu_item();
-  recycle(undoStack, spareSnapshots);
+  drop_all_steps(undoStack);
 }
 
 void T_Leveleditor::empty_redoes() {
   disable_redo_menu_item();
-  recycle(redoStack, spareSnapshots);
+  drop_all_steps(redoStack);
 }
 
 void T_Leveleditor::clear_undoes_redoes() {
   empty_undoes();
   empty_redoes();
-  // A new map, a load or a resize: the old map's storage is not worth keeping.
-  spareSnapshots.clear();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "editor/editor_host.h"
 #include "editor/leveleditor.h"
@@ -141,7 +142,7 @@ void T_Leveleditor::pick_tile(int cx, int cy) {
   if (!tiles.contains(cx, cy) || perRow <= 0) return;
   const int sheets = static_cast<int>(tileSheets.size());
   for (int layer = numLayers - 1; layer >= 0; layer--) {
-    const MapTile& t = tiles.at(cx, cy, layer);
+    const MapTile& t = std::as_const(tiles).at(cx, cy, layer);
     const int number = t.number;
     const int sheet = t.sheet;
     if (!isVisible(layer) || number < 0 || sheet < 0 || sheet >= sheets) continue;
@@ -311,7 +312,10 @@ void T_Leveleditor::do_big_pencil(int x, int y) {
 bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bool* solid,
                             bool* moved) {
   MapTile t = emptyTile();
-  if (tiles.contains(x, y) && layer >= 0 && layer < tiles.layers()) t = tiles.at(x, y, layer);
+  // Drawing reads every shown cell through here: a read, which must not take chunks that
+  // the history shares with the map (TileGrid::store).
+  const TileGrid& map = tiles;
+  if (map.contains(x, y) && layer >= 0 && layer < map.layers()) t = map.at(x, y, layer);
 
   const int bx = x - marquee.floatX;
   const int by = y - marquee.floatY;
@@ -319,7 +323,7 @@ bool T_Leveleditor::getTile(int x, int y, int layer, int* number, int* sheet, bo
       bx < marquee.block.width() && by < marquee.block.height()) {
     const int k = marquee.allLayers ? layer : 0;
     if (k >= 0 && k < marquee.block.entryCount(bx, by)) {
-      const MapTile& entry = marquee.block.entry(bx, by, k);
+      const MapTile& entry = std::as_const(marquee.block).entry(bx, by, k);
       if (entry.number >= 0)
         t = entry;
       else

@@ -15,6 +15,7 @@
 // Cells are addressed (column, row) everywhere; the grid is stored row by row.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stack>
 #include <string>
 #include <utility>
@@ -86,10 +87,13 @@ class T_Leveleditor : public T_Canvas, private EditState {
   };
 
   // One undo or redo step: the editable state as it was, and the process-wide solids display
-  // flags, which undo and redo put back with it.
+  // flags, which undo and redo put back with it. Its grids are stored copies, which share
+  // their records with the map and with the other steps (TileGrid::store).
   struct Snapshot {
     EditState state;
     std::vector<bool> drawSolids;
+    // Taken into the history's count of bytes (history.cpp).
+    bool counted = false;
   };
 
   // An outline segment: two points in content pixels at the current scale.
@@ -167,8 +171,15 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // Snapshots stored on either stack since the editor was made; an action that raised it by n
   // made n undo or redo steps.
   size_t snapshotsTaken() const { return snapshotCount; }
-  // Bytes held by the history (both stacks and the spare snapshots), counted by capacity.
-  size_t historyBytes() const;
+  // Bytes held by the history (both stacks), counted by capacity, each record chunk that
+  // steps share once (TileGrid::joinSet).
+  size_t historyBytes() const { return historyHeld; }
+  // A complete copy of the editable state for reading on another thread while editing goes
+  // on (a recovery file written in the background, say). It costs what an undo step costs:
+  // its grids are stored copies (TileGrid::store), whose records never change. Take it on the
+  // editor's thread; on the other thread read its grids only as TileGrid says (forEachChunk,
+  // plainCopy), or turn the whole state into ordinary grids there with plainState().
+  EditState storedState();
 
   // --- Tools -------------------------------------------------------------------------------
   int getToolNum() const { return currentTool; }
@@ -266,22 +277,28 @@ class T_Leveleditor : public T_Canvas, private EditState {
   void discard_float();                 // selection.cpp: Delete on a floating block
 
   // history helpers (history.cpp)
-  // Makes room for a new newest entry of `stack` and returns it, reusing the storage of the
-  // entry dropped by the step limit or of a spare snapshot where there is one.
-  Snapshot& newest_entry(std::deque<Snapshot>& stack);
   // Pushes a snapshot of the current state onto `stack` within the memory budget; false when
   // even an empty history could not hold it, and then the history is empty.
   bool push_snapshot(std::deque<Snapshot>& stack);
   // Bytes a snapshot of the current state needs.
   size_t state_bytes() const;
-  // Frees the oldest history storage (spares, then undo steps, then redo steps) until the
-  // history holds at most `limit` bytes or nothing but `keep`. True when anything went.
+  // Frees the oldest steps (undo steps, then redo steps) until the history holds at most
+  // `limit` bytes or nothing but `keep`. True when anything went.
   bool trim_history(size_t limit, const Snapshot* keep);
   // Undo and Redo enabled exactly when their stack holds steps.
   void sync_history_menu_items();
-  void take_snapshot(Snapshot& s) const;
-  // Exchanges what a snapshot holds with the editor's state.
-  void exchange_snapshot(Snapshot& s);
+  // A snapshot of the current state, sharing the grids' records with them.
+  void take_snapshot(Snapshot& s);
+  // Makes the current state the one `s` holds, which is used up.
+  void restore_snapshot(Snapshot& s);
+  // Puts `s` on top of `stack`, whose oldest step goes when it passes the step limit.
+  void push_step(std::deque<Snapshot>& stack, Snapshot&& s);
+  // Empties `stack`.
+  void drop_all_steps(std::deque<Snapshot>& stack);
+  // A step entering or leaving the stacks, in historyHeld. Every push and pop of a stack goes
+  // with one of them.
+  void count_in(Snapshot& s);
+  void count_out(Snapshot& s);
   // The editable state as one value.
   EditState& edit_state() { return *this; }
   const EditState& edit_state() const { return *this; }
@@ -296,6 +313,9 @@ class T_Leveleditor : public T_Canvas, private EditState {
   bool may_overwrite(const std::string& path);
   // After a save: every step of the history now differs from the file (history.cpp).
   void mark_history_unsaved();
+  // Applies `rewrite` to every tile record of the map, the clipboard, the selection's copy of
+  // the map and every step of the history, each record once (history.cpp).
+  void rewrite_tiles(const std::function<void(MapTile*, size_t)>& rewrite);
 
   // model helpers
   // Makes `grid` the map (its layer count must be numLayers) with the bookkeeping that size()
@@ -333,10 +353,9 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // history
   std::deque<Snapshot> undoStack;
   std::deque<Snapshot> redoStack;
-  // Snapshots taken off the stacks whose storage the next pushes reuse. Together with the
-  // two stacks never more than twice the step limit; released by clear_undoes_redoes().
-  std::vector<Snapshot> spareSnapshots;
   size_t snapshotCount = 0;
+  // What historyBytes() reports, kept as steps come and go.
+  size_t historyHeld = 0;
 
   // tools
   int currentTool = TOOL_PENCIL;

@@ -1,6 +1,7 @@
 // Clone, macros, the layer mover and groups: the features that hang off the tool dispatch in
 // input.cpp. Nothing here pushes undo steps; the dispatch has done so where one is due.
 #include <algorithm>
+#include <utility>
 
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
@@ -102,13 +103,14 @@ void T_Leveleditor::mover_step(int x, int y) {
   if (moverSourceLayer < 0 || moverSourceLayer >= numLayers) return;
   const std::pair<int32_t, int32_t> cell{x, y};
   if (std::find(movedCells.begin(), movedCells.end(), cell) != movedCells.end()) return;
-  MapTile& source = tiles.at(x, y, moverSourceLayer);
-  if (source.number == -1 || source.sheet == -1) return;
+  const MapTile& found = std::as_const(tiles).at(x, y, moverSourceLayer);
+  if (found.number == -1 || found.sheet == -1) return;
 
   movedCells.push_back(cell);
   // Straight after V the destination is still the source layer: a move onto its own layer
   // leaves the tile where it is, and the map unchanged.
   if (moverDestLayer == moverSourceLayer) return;
+  MapTile& source = tiles.at(x, y, moverSourceLayer);
   MapTile& dest = tiles.at(x, y, moverDestLayer);
   dest.number = source.number;
   dest.x = source.x;

@@ -160,10 +160,6 @@ void renumber(MapTile& t, int oldPerRow, int newPerRow) {
   t.y = static_cast<uint8_t>(y);
 }
 
-void renumber(std::vector<MapTile>& records, int oldPerRow, int newPerRow) {
-  for (MapTile& t : records) renumber(t, oldPerRow, newPerRow);
-}
-
 }  // namespace
 
 void T_Leveleditor::tilesLoaded() {
@@ -171,17 +167,11 @@ void T_Leveleditor::tilesLoaded() {
   const int tpr = tiles_per_row();
   if (tpr <= 0) return;
   const int old = numberedPerRow;
-  renumber(tiles.records(), old, tpr);
-  renumber(marquee.block.records(), old, tpr);
-  renumber(marquee.snapshot.records(), old, tpr);
-  // The history and the macro hold tiles of the same map, which undo and replay put back.
-  for (auto* stack : {&undoStack, &redoStack}) {
-    for (Snapshot& s : *stack) {
-      renumber(s.state.tiles.records(), old, tpr);
-      renumber(s.state.marquee.block.records(), old, tpr);
-      renumber(s.state.marquee.snapshot.records(), old, tpr);
-    }
-  }
+  // The map, the clipboard, the selection's copy of the map and the history, which undo puts
+  // back; the macro holds tiles of the same map, which replay puts back.
+  rewrite_tiles([&](MapTile* records, size_t count) {
+    for (size_t i = 0; i < count; i++) renumber(records[i], old, tpr);
+  });
   for (_TilePlusPlus& step : macro) {
     if (step.number < 0 || old <= 0) continue;
     MapTile t = makeTile(step.number, step.sheet, 0, step.number % old, step.number / old);

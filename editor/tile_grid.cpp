@@ -1,73 +1,495 @@
 #include "editor/tile_grid.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <cstring>
+#include <utility>
+
+// A chunk of a grid's records as its stored copies hold it: a range of the grid's storage,
+// until the grid is about to write into that range while copies still hold the chunk; from
+// then on a copy of its own, which nothing writes again.
+//
+// Only the grid's thread changes a chunk, and only in keepOwnCopy(), under `lock`. Other
+// threads read a chunk under the same lock (copyOut), so that they never read the grid's
+// storage while the grid writes into it.
+struct TileGrid::Chunk {
+  mutable std::mutex lock;
+  // The storage whose records the chunk shares; none once it holds its own copy.
+  std::shared_ptr<Buffer> borrowed;
+  size_t offset = 0;  // its first record in that storage
+  size_t count = 0;
+  std::unique_ptr<MapTile[]> own;
+  // Copies in the set of joinSet that hold the chunk (the grid's thread only).
+  size_t setHolders = 0;
+
+  // The records, on the grid's thread.
+  const MapTile* records() const { return own ? own.get() : borrowed->records.data() + offset; }
+  // The records, on any thread: a copy of its own never changes; records still in the grid's
+  // storage are copied into `scratch` under the lock.
+  const MapTile* copyOut(std::vector<MapTile>& scratch) const {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (own) return own.get();
+    scratch.assign(borrowed->records.begin() + static_cast<std::ptrdiff_t>(offset),
+                   borrowed->records.begin() + static_cast<std::ptrdiff_t>(offset + count));
+    return scratch.data();
+  }
+  void keepOwnCopy() {
+    if (own) return;
+    std::unique_ptr<MapTile[]> copy(new MapTile[count]);
+    std::memcpy(copy.get(), records(), count * sizeof(MapTile));
+    const std::lock_guard<std::mutex> hold(lock);
+    own = std::move(copy);
+    borrowed.reset();
+  }
+  size_t bytes() const { return sizeof(Chunk) + count * sizeof(MapTile); }
+};
+
+const std::vector<MapTile> TileGrid::kNoRecords;
+const std::vector<uint8_t> TileBlock::kNoCells;
+
+namespace {
+
+size_t chunkCount(size_t records) {
+  return (records + TileGrid::chunkRecords() - 1) / TileGrid::chunkRecords();
+}
+
+// Nothing but `p` holds what it points to. A holder on another thread may have let go of it
+// just now: the fence orders its last reads before the writes that follow.
+template <typename T>
+bool heldAlone(const std::shared_ptr<T>& p) {
+  if (p.use_count() != 1) return false;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
+}  // namespace
+
+void TileGrid::setChunkRecordsForTests(size_t powerOfTwo) {
+  int shift = 0;
+  while ((size_t{1} << (shift + 1)) <= powerOfTwo) shift++;
+  chunkShift_ = shift;
+}
+
+TileGrid::TileGrid(const TileGrid& other)
+    : width_(other.width_), height_(other.height_), layers_(other.layers_) {
+  if (other.buffer_)
+    buffer_ = std::make_shared<Buffer>(Buffer{other.buffer_->records, true});
+  else
+    chunks_ = other.chunks_;
+}
+
+TileGrid::TileGrid(TileGrid&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      layers_(other.layers_),
+      buffer_(std::move(other.buffer_)),
+      chunks_(std::move(other.chunks_)) {
+  other.width_ = other.height_ = other.layers_ = 0;
+  other.chunks_.clear();
+}
+
+TileGrid& TileGrid::operator=(const TileGrid& other) {
+  if (this == &other) return *this;
+  if (other.buffer_) {
+    ownStorage() = other.buffer_->records;
+  } else {
+    dropStorage();
+    chunks_ = other.chunks_;
+  }
+  width_ = other.width_;
+  height_ = other.height_;
+  layers_ = other.layers_;
+  return *this;
+}
+
+TileGrid& TileGrid::operator=(TileGrid&& other) noexcept {
+  if (this == &other) return *this;
+  dropStorage();
+  buffer_ = std::move(other.buffer_);
+  chunks_ = std::move(other.chunks_);
+  width_ = other.width_;
+  height_ = other.height_;
+  layers_ = other.layers_;
+  other.width_ = other.height_ = other.layers_ = 0;
+  other.chunks_.clear();
+  return *this;
+}
+
+TileGrid::~TileGrid() { dropStorage(); }
+
+void TileGrid::dropStorage() noexcept {
+  if (buffer_) buffer_->live = false;
+  buffer_.reset();
+  chunks_.clear();
+}
+
+std::vector<MapTile>& TileGrid::ownStorage() {
+  for (std::shared_ptr<Chunk>& chunk : chunks_)
+    if (heldAlone(chunk)) chunk.reset();
+  if (!buffer_ || !heldAlone(buffer_)) {
+    dropStorage();
+    buffer_ = std::make_shared<Buffer>();
+  }
+  chunks_.clear();
+  return buffer_->records;
+}
+
+void TileGrid::materialise() {
+  const TileGrid stored = std::move(*this);
+  restore(stored);
+}
+
+std::vector<MapTile>& TileGrid::records() {
+  if (isStored()) materialise();
+  if (!buffer_) buffer_ = std::make_shared<Buffer>();
+  claimAll();
+  return buffer_->records;
+}
+
+void TileGrid::claim(size_t firstChunk, size_t lastChunk) {
+  if (!buffer_) materialise();
+  if (chunks_.empty()) return;
+  lastChunk = std::min(lastChunk, chunks_.size() - 1);
+  for (size_t c = firstChunk; c <= lastChunk; c++) {
+    std::shared_ptr<Chunk>& chunk = chunks_[c];
+    if (!chunk) continue;
+    // Stored copies that still read these records from the grid's storage keep them.
+    if (chunk->borrowed == buffer_ && !heldAlone(chunk)) chunk->keepOwnCopy();
+    chunk.reset();
+  }
+}
+
+void TileGrid::claimAll() {
+  size_t shared = 0;
+  for (std::shared_ptr<Chunk>& chunk : chunks_) {
+    if (!chunk) continue;
+    if (chunk->borrowed != buffer_ || heldAlone(chunk))
+      chunk.reset();
+    else
+      shared++;
+  }
+  if (shared == 0) {
+    chunks_.clear();
+  } else if (shared * 2 > chunks_.size()) {
+    // Most of the grid is shared: one copy of the whole storage for the grid, the old
+    // storage staying with the stored copies (which restore() can then take back whole).
+    auto copy = std::make_shared<Buffer>(Buffer{buffer_->records, true});
+    dropStorage();
+    buffer_ = std::move(copy);
+  } else {
+    for (std::shared_ptr<Chunk>& chunk : chunks_)
+      if (chunk) chunk->keepOwnCopy();
+    chunks_.clear();
+  }
+}
 
 void TileGrid::assign(int width, int height, int layers) {
+  std::vector<MapTile>& records = ownStorage();
   width_ = width;
   height_ = height;
   layers_ = layers;
-  cells_.assign(static_cast<size_t>(width) * height * layers, emptyTile());
+  records.assign(recordCount(), emptyTile());
 }
 
 void TileGrid::reshapeForOverwrite(int width, int height, int layers) {
+  std::vector<MapTile>& records = ownStorage();
   width_ = width;
   height_ = height;
   layers_ = layers;
-  cells_.resize(static_cast<size_t>(width) * height * layers);
+  records.resize(recordCount());
 }
 
 void TileGrid::insertRow(int row) {
-  size_t rowRecords = static_cast<size_t>(width_) * layers_;
-  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(row * rowRecords), rowRecords,
-                emptyTile());
+  if (isStored()) materialise();
+  const std::vector<MapTile>& old = std::as_const(*this).records();
+  const auto split = static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * width_ * layers_);
+  std::vector<MapTile> grown;
+  grown.reserve(old.size() + static_cast<size_t>(width_) * layers_);
+  grown.insert(grown.end(), old.begin(), old.begin() + split);
+  grown.insert(grown.end(), static_cast<size_t>(width_) * layers_, emptyTile());
+  grown.insert(grown.end(), old.begin() + split, old.end());
+  ownStorage() = std::move(grown);
   height_++;
 }
 
 void TileGrid::eraseRow(int row) {
-  size_t rowRecords = static_cast<size_t>(width_) * layers_;
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row * rowRecords);
-  cells_.erase(first, first + static_cast<std::ptrdiff_t>(rowRecords));
+  if (isStored()) materialise();
+  const std::vector<MapTile>& old = std::as_const(*this).records();
+  const size_t rowRecords = static_cast<size_t>(width_) * layers_;
+  const auto first = old.begin() + static_cast<std::ptrdiff_t>(row * rowRecords);
+  std::vector<MapTile> shrunk;
+  shrunk.reserve(old.size() - rowRecords);
+  shrunk.insert(shrunk.end(), old.begin(), first);
+  shrunk.insert(shrunk.end(), first + static_cast<std::ptrdiff_t>(rowRecords), old.end());
+  ownStorage() = std::move(shrunk);
   height_--;
 }
 
 void TileGrid::insertColumn(int column) {
+  if (isStored()) materialise();
+  const TileGrid& from = *this;
   TileGrid wider(width_ + 1, height_, layers_);
   for (int r = 0; r < height_; r++)
     for (int c = 0; c < width_; c++)
-      std::memcpy(wider.cell(c < column ? c : c + 1, r), cell(c, r),
+      std::memcpy(wider.cell(c < column ? c : c + 1, r), from.cell(c, r),
                   sizeof(MapTile) * layers_);
   *this = std::move(wider);
 }
 
 void TileGrid::eraseColumn(int column) {
+  if (isStored()) materialise();
+  const TileGrid& from = *this;
   TileGrid narrower(width_ - 1, height_, layers_);
   for (int r = 0; r < height_; r++)
     for (int c = 0; c < width_; c++)
       if (c != column)
-        std::memcpy(narrower.cell(c < column ? c : c - 1, r), cell(c, r),
+        std::memcpy(narrower.cell(c < column ? c : c - 1, r), from.cell(c, r),
                     sizeof(MapTile) * layers_);
   *this = std::move(narrower);
 }
 
 void TileGrid::insertLayer(int layer) {
+  if (isStored()) materialise();
+  const TileGrid& from = *this;
   TileGrid deeper(width_, height_, layers_ + 1);
   for (int r = 0; r < height_; r++)
     for (int c = 0; c < width_; c++)
-      for (int k = 0; k < layers_; k++) deeper.at(c, r, k < layer ? k : k + 1) = at(c, r, k);
+      for (int k = 0; k < layers_; k++)
+        deeper.at(c, r, k < layer ? k : k + 1) = from.at(c, r, k);
   *this = std::move(deeper);
 }
 
 void TileGrid::eraseLayer(int layer) {
+  if (isStored()) materialise();
+  const TileGrid& from = *this;
   TileGrid shallower(width_, height_, layers_ - 1);
   for (int r = 0; r < height_; r++)
     for (int c = 0; c < width_; c++)
       for (int k = 0; k < layers_; k++)
-        if (k != layer) shallower.at(c, r, k < layer ? k : k - 1) = at(c, r, k);
+        if (k != layer) shallower.at(c, r, k < layer ? k : k - 1) = from.at(c, r, k);
   *this = std::move(shallower);
+}
+
+const MapTile* TileGrid::chunkRecords(size_t chunk) const {
+  return buffer_ ? buffer_->records.data() + chunk * chunkRecords() : chunks_[chunk]->records();
 }
 
 bool TileGrid::operator==(const TileGrid& other) const {
   if (width_ != other.width_ || height_ != other.height_ || layers_ != other.layers_) return false;
-  return cells_.empty() ||
-         std::memcmp(cells_.data(), other.cells_.data(), cells_.size() * sizeof(MapTile)) == 0;
+  const size_t n = recordCount();
+  if (n == 0) return true;
+  if (buffer_ && other.buffer_)
+    return std::memcmp(buffer_->records.data(), other.buffer_->records.data(),
+                       n * sizeof(MapTile)) == 0;
+  for (size_t c = 0, count = chunkCount(n); c < count; c++) {
+    const MapTile* mine = chunkRecords(c);
+    const MapTile* theirs = other.chunkRecords(c);
+    const size_t records = std::min(chunkRecords(), n - c * chunkRecords());
+    if (mine != theirs && std::memcmp(mine, theirs, records * sizeof(MapTile)) != 0) return false;
+  }
+  return true;
+}
+
+TileGrid TileGrid::store() {
+  if (!buffer_) return *this;
+  TileGrid stored;
+  stored.width_ = width_;
+  stored.height_ = height_;
+  stored.layers_ = layers_;
+  const size_t n = recordCount();
+  if (n == 0) return stored;
+  chunks_.resize(chunkCount(n));
+  for (size_t c = 0; c < chunks_.size(); c++) {
+    if (chunks_[c]) continue;
+    auto chunk = std::make_shared<Chunk>();
+    chunk->borrowed = buffer_;
+    chunk->offset = c * chunkRecords();
+    chunk->count = std::min(chunkRecords(), n - chunk->offset);
+    chunks_[c] = std::move(chunk);
+  }
+  stored.chunks_ = chunks_;
+  return stored;
+}
+
+void TileGrid::restore(const TileGrid& stored) {
+  if (&stored == this) return;
+  if (!stored.isStored()) {
+    *this = stored;
+    return;
+  }
+  const size_t n = stored.recordCount();
+  const size_t count = stored.chunks_.size();
+
+  // Storage that a grid left whole to its stored copies (a structural edit, or a write to
+  // every record) is taken back as it is, when `stored` is exactly that storage.
+  const std::shared_ptr<Buffer>& left = stored.chunks_[0]->borrowed;
+  bool whole = left && !left->live && left->records.size() == n;
+  for (size_t c = 0; whole && c < count; c++) {
+    const Chunk& chunk = *stored.chunks_[c];
+    whole = chunk.borrowed == left && chunk.offset == c * chunkRecords();
+  }
+  if (whole) {
+    std::shared_ptr<Buffer> taken = left;
+    dropStorage();
+    buffer_ = std::move(taken);
+    buffer_->live = true;
+    chunks_ = stored.chunks_;
+  } else if (buffer_ && width_ == stored.width_ && height_ == stored.height_ &&
+             layers_ == stored.layers_) {
+    chunks_.resize(count);
+    for (size_t c = 0; c < count; c++) {
+      const std::shared_ptr<Chunk>& theirs = stored.chunks_[c];
+      if (chunks_[c] == theirs) continue;
+      claim(c, c);
+      std::memcpy(buffer_->records.data() + c * chunkRecords(), theirs->records(),
+                  theirs->count * sizeof(MapTile));
+      // A chunk with its own copy is immutable: the grid can share it again. One that
+      // borrows other storage is not kept, so that it does not keep all that storage alive.
+      if (theirs->own) chunks_[c] = theirs;
+    }
+  } else {
+    dropStorage();
+    auto buffer = std::make_shared<Buffer>();
+    buffer->records.reserve(n);
+    for (const std::shared_ptr<Chunk>& chunk : stored.chunks_)
+      buffer->records.insert(buffer->records.end(), chunk->records(),
+                             chunk->records() + chunk->count);
+    buffer_ = std::move(buffer);
+    chunks_.resize(count);
+    for (size_t c = 0; c < count; c++)
+      if (stored.chunks_[c]->own) chunks_[c] = stored.chunks_[c];
+  }
+  width_ = stored.width_;
+  height_ = stored.height_;
+  layers_ = stored.layers_;
+}
+
+size_t TileGrid::joinSet() const {
+  size_t bytes = chunks_.capacity() * sizeof(chunks_[0]);
+  if (buffer_) return bytes + buffer_->records.capacity() * sizeof(MapTile);
+  for (const std::shared_ptr<Chunk>& chunk : chunks_)
+    if (chunk->setHolders++ == 0) bytes += chunk->bytes();
+  return bytes;
+}
+
+size_t TileGrid::leaveSet() const {
+  size_t bytes = chunks_.capacity() * sizeof(chunks_[0]);
+  if (buffer_) return bytes + buffer_->records.capacity() * sizeof(MapTile);
+  for (const std::shared_ptr<Chunk>& chunk : chunks_)
+    if (--chunk->setHolders == 0) bytes += chunk->bytes();
+  return bytes;
+}
+
+void TileGrid::forEachChunk(const std::function<void(const MapTile*, size_t)>& visit) const {
+  const size_t n = recordCount();
+  if (buffer_) {
+    for (size_t first = 0; first < n; first += chunkRecords())
+      visit(buffer_->records.data() + first, std::min(chunkRecords(), n - first));
+    return;
+  }
+  std::vector<MapTile> scratch;
+  for (const std::shared_ptr<Chunk>& chunk : chunks_) visit(chunk->copyOut(scratch), chunk->count);
+}
+
+TileGrid TileGrid::plainCopy() const {
+  TileGrid plain;
+  plain.reshapeForOverwrite(width_, height_, layers_);
+  MapTile* to = plain.buffer_->records.data();
+  forEachChunk([&](const MapTile* records, size_t count) {
+    std::memcpy(to, records, count * sizeof(MapTile));
+    to += count;
+  });
+  return plain;
+}
+
+void TileGrid::rewriteEverywhere(const std::vector<TileGrid*>& grids,
+                                 const std::function<void(MapTile*, size_t)>& rewrite) {
+  // Every storage and every chunk that the grids reach, rewritten once, in new storage and
+  // new chunks: the old ones may be read on another thread meanwhile, and stay as they were
+  // for whoever still holds them.
+  std::unordered_map<const Buffer*, std::shared_ptr<Buffer>> buffers;
+  auto rewritten = [&](const std::shared_ptr<Buffer>& old) {
+    std::shared_ptr<Buffer>& fresh = buffers[old.get()];
+    if (!fresh) {
+      fresh = std::make_shared<Buffer>(Buffer{old->records, old->live});
+      rewrite(fresh->records.data(), fresh->records.size());
+    }
+    return fresh;
+  };
+  std::unordered_map<const Chunk*, std::shared_ptr<Chunk>> chunks;
+  auto replacement = [&](const std::shared_ptr<Chunk>& old) {
+    std::shared_ptr<Chunk>& fresh = chunks[old.get()];
+    if (!fresh) {
+      fresh = std::make_shared<Chunk>();
+      fresh->offset = old->offset;
+      fresh->count = old->count;
+      fresh->setHolders = old->setHolders;
+      if (old->own) {
+        fresh->own.reset(new MapTile[old->count]);
+        std::memcpy(fresh->own.get(), old->own.get(), old->count * sizeof(MapTile));
+        rewrite(fresh->own.get(), fresh->count);
+      } else {
+        fresh->borrowed = rewritten(old->borrowed);
+      }
+    }
+    return fresh;
+  };
+  for (TileGrid* grid : grids) {
+    if (grid->buffer_) {
+      std::shared_ptr<Buffer> fresh = rewritten(grid->buffer_);
+      grid->buffer_->live = false;
+      grid->buffer_ = std::move(fresh);
+    }
+    for (std::shared_ptr<Chunk>& chunk : grid->chunks_)
+      if (chunk) chunk = replacement(chunk);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// TileBlock
+
+void TileBlock::setPresent(int column, int row, bool present) {
+  if (present_.use_count() > 1) present_ = std::make_shared<Presence>(Presence{present_->cells, 0});
+  present_->cells[static_cast<size_t>(row) * width() + column] = present ? 1 : 0;
+}
+
+void TileBlock::assign(int width, int height, int depth) {
+  entries_.assign(width, height, depth);
+  if (!present_ || present_.use_count() > 1) present_ = std::make_shared<Presence>();
+  present_->cells.assign(static_cast<size_t>(width) * height, 0);
+}
+
+TileBlock TileBlock::store() {
+  TileBlock stored;
+  stored.entries_ = entries_.store();
+  stored.present_ = present_;
+  return stored;
+}
+
+TileBlock TileBlock::plainCopy() const {
+  TileBlock plain;
+  plain.entries_ = entries_.plainCopy();
+  plain.present_ = present_;
+  return plain;
+}
+
+void TileBlock::restore(const TileBlock& stored) {
+  entries_.restore(stored.entries_);
+  present_ = stored.present_;
+}
+
+size_t TileBlock::joinSet() const {
+  size_t bytes = entries_.joinSet();
+  if (present_ && present_->setHolders++ == 0)
+    bytes += sizeof(Presence) + present_->cells.capacity();
+  return bytes;
+}
+
+size_t TileBlock::leaveSet() const {
+  size_t bytes = entries_.leaveSet();
+  if (present_ && --present_->setHolders == 0)
+    bytes += sizeof(Presence) + present_->cells.capacity();
+  return bytes;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <type_traits>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // One tile of one cell on one layer, packed into 8 bytes.
@@ -120,10 +122,41 @@ inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
 
 // A width x height grid of cells with `layers` records each, stored in one block, row by row,
 // column by column, layer by layer. Cells are addressed (column, row).
+//
+// Stored copies. The undo history keeps the map as it was before each edit, and a map can be
+// far larger than the edits made to it. So a stored copy (store()) copies no records: it
+// shares them with the grid, in chunks of chunkRecords() records, and with the stored copies
+// taken before it. A chunk is copied only when the grid is about to write into it while a
+// stored copy still shares it (copy on first write), and then only that chunk. A history of
+// steps thus holds the map's records once plus the chunks its edits wrote, and restore() puts
+// a stored copy back by copying only the chunks that differ.
+//
+// Every write must therefore be announced before it is made, and the non-const accessors do
+// that: at(), cell() and records() give the chunks they reach (records(): all of them) to the
+// grid alone before they return, and the structural edits and assignments leave the shared
+// records to the stored copies and carry on in storage of their own. Reading through them is
+// correct but costs those copies: code that only reads takes the grid as const. What they
+// return may be written through only until the next store(), which shares those records
+// again; ask again after it.
+//
+// A stored copy holds no records of its own. It can be compared, copied (which shares its
+// chunks again), counted (joinSet, leaveSet) and restored from; its const accessors must not
+// be used, and a non-const one first makes it an ordinary grid holding its records.
 class TileGrid {
  public:
+  // Records per shared chunk: 4096 (32 KB); a pencil click writes into one or two of them.
+  static size_t chunkRecords() { return size_t{1} << chunkShift_; }
+  // Tests make chunks small to spread small maps over many of them. Only while no stored
+  // copy exists.
+  static void setChunkRecordsForTests(size_t powerOfTwo);
+
   TileGrid() = default;
   TileGrid(int width, int height, int layers) { assign(width, height, layers); }
+  TileGrid(const TileGrid& other);
+  TileGrid(TileGrid&& other) noexcept;
+  TileGrid& operator=(const TileGrid& other);
+  TileGrid& operator=(TileGrid&& other) noexcept;
+  ~TileGrid();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -133,16 +166,26 @@ class TileGrid {
     return column >= 0 && row >= 0 && column < width_ && row < height_;
   }
 
-  MapTile& at(int column, int row, int layer) { return cells_[index(column, row, layer)]; }
+  MapTile& at(int column, int row, int layer) {
+    const size_t i = index(column, row, layer);
+    willWrite(i, 1);
+    return buffer_->records[i];
+  }
   const MapTile& at(int column, int row, int layer) const {
-    return cells_[index(column, row, layer)];
+    return buffer_->records[index(column, row, layer)];
   }
   // The first record of a cell; its `layers()` records follow it.
-  MapTile* cell(int column, int row) { return &cells_[index(column, row, 0)]; }
-  const MapTile* cell(int column, int row) const { return &cells_[index(column, row, 0)]; }
+  MapTile* cell(int column, int row) {
+    const size_t i = index(column, row, 0);
+    willWrite(i, static_cast<size_t>(layers_));
+    return buffer_->records.data() + i;
+  }
+  const MapTile* cell(int column, int row) const {
+    return buffer_->records.data() + index(column, row, 0);
+  }
 
-  std::vector<MapTile>& records() { return cells_; }
-  const std::vector<MapTile>& records() const { return cells_; }
+  std::vector<MapTile>& records();
+  const std::vector<MapTile>& records() const { return buffer_ ? buffer_->records : kNoRecords; }
 
   // Every record empty.
   void assign(int width, int height, int layers);
@@ -161,19 +204,91 @@ class TileGrid {
 
   bool operator==(const TileGrid& other) const;
 
+  // --- Stored copies ---------------------------------------------------------------------
+  // A stored copy of the grid as it is now. Costs a reference per chunk and a new chunk for
+  // each one written since the last stored copy; copies no records.
+  TileGrid store();
+  // Makes the grid equal to `stored` (a stored copy or an ordinary grid), copying only the
+  // chunks in which they differ; chunks that `stored` holds alone are shared again.
+  void restore(const TileGrid& stored);
+  bool isStored() const { return !buffer_ && !chunks_.empty(); }
+  // The memory a set of stored copies holds, with each chunk they share counted once:
+  // joinSet() takes this copy into the set and returns the bytes it adds (its list of chunks,
+  // and the chunks no copy in the set held yet); leaveSet() takes it out again and returns
+  // the bytes that leave with it. The grid's records are counted as a whole chunk each,
+  // whether a chunk still shares the grid's storage or holds its own copy, so the sum does not
+  // change when the grid writes. One set per program: the undo history.
+  size_t joinSet() const;
+  size_t leaveSet() const;
+  // Applies `rewrite` to every record of `grids` (grids and stored copies alike), each
+  // record once although stored copies share chunks with the grids and with each other. For a
+  // change that every version of the map takes alike (tile numbers worked out again for the
+  // same sheet positions). The rewritten records go into new storage and new chunks, which
+  // the grids share as before; stored copies outside `grids` keep the old ones unchanged.
+  // For as long as it runs, the records are held twice.
+  static void rewriteEverywhere(const std::vector<TileGrid*>& grids,
+                                const std::function<void(MapTile*, size_t)>& rewrite);
+
+  // --- Reading on another thread ---------------------------------------------------------
+  // A stored copy can be handed to another thread and read there while this grid goes on
+  // being edited: the grid copies a chunk before it writes into it, so the records of a
+  // stored copy never change, and the chunks count their holders atomically
+  // (std::shared_ptr). On that thread use only width(), height(), layers(), forEachChunk(),
+  // plainCopy() and the destructor; take the copy (store()) on the grid's own thread.
+  //
+  // Calls visit(records, count) for the records in order, a chunk at a time (at most
+  // chunkRecords() each). On a stored copy it may run on any thread; on a grid holding
+  // records, only on the grid's thread.
+  void forEachChunk(const std::function<void(const MapTile*, size_t)>& visit) const;
+  // An ordinary grid holding the records (of a stored copy, too), as forEachChunk reads them.
+  TileGrid plainCopy() const;
+
  private:
+  // The records of a grid. Stored copies that share them keep them alive after the grid has
+  // moved on to other storage.
+  struct Buffer {
+    std::vector<MapTile> records;
+    // The storage of some grid, which writes into it; false once every grid has left it.
+    bool live = true;
+  };
+  struct Chunk;
+  static const std::vector<MapTile> kNoRecords;
+  static inline int chunkShift_ = 12;
+
   size_t index(int column, int row, int layer) const {
     return (static_cast<size_t>(row) * width_ + column) * layers_ + layer;
   }
+  size_t recordCount() const { return static_cast<size_t>(width_) * height_ * layers_; }
+  // Before a write to `count` records from `first` on: the chunks they lie in become the
+  // grid's alone.
+  void willWrite(size_t first, size_t count) {
+    if (!chunks_.empty() && count > 0)
+      claim(first >> chunkShift_, (first + count - 1) >> chunkShift_);
+  }
+  void claim(size_t firstChunk, size_t lastChunk);
+  void claimAll();
+  // The grid's storage, if no stored copy shares it (after letting go of chunks no copy
+  // holds); otherwise the stored copies keep it and the grid gets new, empty storage.
+  std::vector<MapTile>& ownStorage();
+  // Leaves the storage to the stored copies that share it (or frees it) and holds none.
+  void dropStorage() noexcept;
+  // A stored copy becomes an ordinary grid holding its records.
+  void materialise();
+  const MapTile* chunkRecords(size_t chunk) const;
 
   int width_ = 0;
   int height_ = 0;
   int layers_ = 0;
-  std::vector<MapTile> cells_;
+  // The records; none for a stored copy (and for an empty grid that never had any).
+  std::shared_ptr<Buffer> buffer_;
+  // A stored copy: its chunks, in order. A grid holding records: for each chunk, the chunk
+  // object that stored copies taken since its last write share, or none.
+  std::vector<std::shared_ptr<Chunk>> chunks_;
 };
 
 // The clipboard block: a grid in which every cell either holds `depth()` entries (a cell that
-// was selected when the block was copied) or none.
+// was selected when the block was copied) or none. Like the map grid, a block can be stored
+// and restored sharing what did not change (the cell flags are shared whole until written).
 class TileBlock {
  public:
   int width() const { return entries_.width(); }
@@ -182,30 +297,46 @@ class TileBlock {
   bool empty() const { return entries_.empty(); }
   // Entries held by a cell: depth() for a copied cell, 0 for one that was not selected.
   int entryCount(int column, int row) const {
-    return present_[static_cast<size_t>(row) * width() + column] ? depth() : 0;
+    return presence()[static_cast<size_t>(row) * width() + column] ? depth() : 0;
   }
   MapTile& entry(int column, int row, int k) { return entries_.at(column, row, k); }
   const MapTile& entry(int column, int row, int k) const { return entries_.at(column, row, k); }
-  void setPresent(int column, int row, bool present) {
-    present_[static_cast<size_t>(row) * width() + column] = present ? 1 : 0;
-  }
+  void setPresent(int column, int row, bool present);
 
-  void assign(int width, int height, int depth) {
-    entries_.assign(width, height, depth);
-    present_.assign(static_cast<size_t>(width) * height, 0);
-  }
+  void assign(int width, int height, int depth);
   void clear() { assign(0, 0, 0); }
   void insertLayer(int layer) { entries_.insertLayer(layer); }
   void eraseLayer(int layer) { entries_.eraseLayer(layer); }
 
   const TileGrid& grid() const { return entries_; }
   std::vector<MapTile>& records() { return entries_.records(); }
-  const std::vector<uint8_t>& presence() const { return present_; }
-  bool operator==(const TileBlock& other) const = default;
+  const std::vector<uint8_t>& presence() const {
+    return present_ ? present_->cells : kNoCells;
+  }
+  bool operator==(const TileBlock& other) const {
+    return entries_ == other.entries_ && presence() == other.presence();
+  }
+
+  // Stored copies, as for TileGrid.
+  TileBlock store();
+  // An ordinary block, as TileGrid::plainCopy.
+  TileBlock plainCopy() const;
+  void restore(const TileBlock& stored);
+  size_t joinSet() const;
+  size_t leaveSet() const;
+  // The entries, for rewriting them with the map (TileGrid::rewriteEverywhere).
+  TileGrid& entryGrid() { return entries_; }
 
  private:
+  // The cell flags, shared between a block and its copies until one of them writes.
+  struct Presence {
+    std::vector<uint8_t> cells;
+    size_t setHolders = 0;  // copies in the set of TileGrid::joinSet holding it
+  };
+  static const std::vector<uint8_t> kNoCells;
+
   TileGrid entries_;
-  std::vector<uint8_t> present_;
+  std::shared_ptr<Presence> present_;
 };
 
 // A typed rectangle laid over the map. Two groups are the same group when x, y, width and

@@ -261,6 +261,22 @@ bool Session::running() {
   return true;
 }
 
+size_t Session::residentBytes() {
+  if (!running()) return 0;
+  std::ifstream status("/proc/" + std::to_string(app_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    // "VmRSS:     123456 kB"
+    if (line.rfind("VmRSS:", 0) != 0) continue;
+    std::istringstream fields(line.substr(6));
+    size_t kilobytes = 0;
+    std::string unit;
+    if (fields >> kilobytes >> unit && unit == "kB") return kilobytes * 1024;
+    return 0;
+  }
+  return 0;
+}
+
 int Session::waitForExit(std::chrono::milliseconds timeout) {
   waitUntil([&] { return !running(); }, timeout);
   return appStatus_;

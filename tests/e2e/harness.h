@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,9 @@ class Session {
   // From the window's appearing to its first frame, as start() saw them.
   std::chrono::milliseconds firstFrameDelay() const { return firstFrameDelay_; }
   bool running();
+  // The program's resident memory in bytes (VmRSS in /proc/PID/status); 0 when it is not
+  // running or the figure cannot be read.
+  size_t residentBytes();
   // Waits for the program to end; its exit status, or -1 on timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 

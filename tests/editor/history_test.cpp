@@ -374,6 +374,32 @@ TEST_F(HistoryTest, UndoAndRedoItemsAreEnabledExactlyWhileTheirStackHoldsSteps) 
 
 // The Layer menu follows each restored layer count, and whether the format allows layer
 // edits at all, through undo and redo.
+// Sheets cut anew at another tile size renumber the tiles of every step, which share their
+// records with the map in chunks (16 records here, so the map lies in five).
+TEST_F(HistoryTest, ARecutRenumbersTheTilesOfEveryStep) {
+  TileGrid::setChunkRecordsForTests(16);
+  paint(0, 0, 5);  // sheet position 1, 1
+  paint(1, 0, 6);  // 2, 1
+  paint(7, 4, 5);  // in the last chunk
+  General::tileSize = 8;  // the 64-pixel sheet: 8 tiles to a row
+  ed().tilesLoaded();
+  EXPECT_EQ(grid().at(0, 0, 0).number, 1 + 8);
+  EXPECT_EQ(grid().at(7, 4, 0).number, 1 + 8);
+  ed().doUndo();
+  EXPECT_EQ(grid().at(7, 4, 0).number, -1);
+  EXPECT_EQ(grid().at(0, 0, 0).number, 1 + 8);
+  EXPECT_EQ(grid().at(1, 0, 0).number, 2 + 8);
+  ed().doUndo();
+  EXPECT_EQ(grid().at(1, 0, 0).number, -1);
+  ed().doRedo();
+  ed().doRedo();
+  EXPECT_EQ(grid().at(1, 0, 0).number, 2 + 8);
+  EXPECT_EQ(grid().at(7, 4, 0).number, 1 + 8);
+  EXPECT_EQ(painted(), 3);
+  editor.reset();
+  TileGrid::setChunkRecordsForTests(4096);
+}
+
 TEST_F(HistoryTest, LayerMenuItemsFollowTheRestoredState) {
   struct Step {
     const char* name;
@@ -493,9 +519,11 @@ TEST_F(HistoryBudgetTest, UndoStepsGoBeforeRedoSteps) {
   EXPECT_EQ(painted(), 1);
   EXPECT_EQ(grid().at(0, 0, 0).number, 1);
   expectItems("undo steps gone first");
-  ed().push_redo();
-  ed().push_redo();
-  ed().push_redo();
+  // Steps of one and the same map share its records; each of these holds a map of its own.
+  for (int i = 0; i < 3; i++) {
+    grid().at(7, 4, 1).number = i;
+    ed().push_redo();
+  }
   EXPECT_EQ(ed().undoCount(), 0u);
   EXPECT_EQ(ed().redoCount(), 3u);
   expectItems("then the oldest redo steps");

@@ -78,7 +78,11 @@ std::string difference(const State& a, const State& b) {
   return out.str();
 }
 
-State fromSnapshot(const T_Leveleditor::Snapshot& s) { return State{s.state, s.drawSolids}; }
+// A copy of its own: a snapshot's grids share their records with the map and the other steps,
+// and the model must not change with them.
+State fromSnapshot(const T_Leveleditor::Snapshot& s) {
+  return State{plainState(s.state), s.drawSolids};
+}
 
 int envNumber(const char* name, int fallback) {
   const char* value = std::getenv(name);
@@ -451,6 +455,25 @@ TEST_F(LongSessionTest, RandomEditsKeepTheModelAndTheHistoryExact) {
       return;
     }
   }
+}
+
+// The same on chunks of 16 records, so that a map lies in many of them: every tool, key and
+// layer, row or column edit must leave the chunks that the history shares with the map as
+// they were, or an undo would differ from the state recorded here.
+TEST_F(LongSessionTest, RandomEditsOnSmallChunksKeepTheHistoryExact) {
+  const int steps = envNumber("TILVANE_SESSION_STEPS", 4000);
+  TileGrid::setChunkRecordsForTests(16);
+  for (unsigned seed : {4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    runSession(seed, steps);
+    editor.reset();
+    if (HasFatalFailure()) {
+      std::fprintf(stderr, "long session failed: reproduce with 16-record chunks, seed %u\n",
+                   seed);
+      break;
+    }
+  }
+  TileGrid::setChunkRecordsForTests(4096);
 }
 
 }  // namespace
