@@ -147,10 +147,12 @@ struct DisplayScene {
   ALLEGRO_BITMAP* sheets[2] = {nullptr, nullptr};
   T_Combobox* layers = nullptr;
   T_Tileselector* selector = nullptr;
-  T_Leveleditor* editor = nullptr;
-  std::vector<Blit> blits;
+  // The same map twice: every tile from sheet 0, and the tiles of both sheets mixed.
+  T_Leveleditor* oneSheet = nullptr;
+  T_Leveleditor* twoSheets = nullptr;
+  std::vector<Blit> blits;  // the two-sheet frame's
 
-  explicit DisplayScene(bool twoSheets) {
+  DisplayScene() {
     General::tileSize = 16;
     General::scale = 1;
     General::startLayers = kLayers;
@@ -166,29 +168,15 @@ struct DisplayScene {
     layerCombo = layers;
     selector = new T_Tileselector(tileDrawCallback);
     tileSelector = selector;
-    editor = new T_Leveleditor(levelDrawCallback, kLayers, selector);
-    levelEditor = editor;
-    const int mapW = kViewW / ts + 10;
-    const int mapH = kViewH / ts + 10;
-    editor->size(mapW, mapH);
     draw_solids.assign(kLayers, false);
     mouse_x = -1;
     mouse_y = -1;
-
-    TileGrid& grid = LevelEditorTestAccess::tiles(*editor);
-    for (int r = 0; r < mapH; ++r) {
-      for (int c = 0; c < mapW; ++c) {
-        for (int l = 0; l < kLayers; ++l) {
-          const int n = (c * 3 + r * 5 + l * 11) % (kSheetTiles * kSheetTiles);
-          const int sheet = twoSheets ? (c + r + l) % 2 : 0;
-          grid.at(c, r, l) = makeTile(n, sheet, 0, n % kSheetTiles, n / kSheetTiles);
-        }
-      }
-    }
-    editor->selectAll();
+    oneSheet = makeEditor(false);
+    twoSheets = makeEditor(true);
 
     // The blits the callback makes at offset (0, 0): the view plus one partly visible row and
     // column.
+    TileGrid& grid = LevelEditorTestAccess::tiles(*twoSheets);
     const int columns = kViewW / ts + 2;
     const int rows = kViewH / ts + 2;
     for (int l = 0; l < kLayers; ++l) {
@@ -206,18 +194,42 @@ struct DisplayScene {
                      [](const Blit& a, const Blit& b) { return a.sheet < b.sheet; });
   }
 
+  // The view's map a little larger than it, every cell of every layer filled, all selected.
+  T_Leveleditor* makeEditor(bool mixed) {
+    const int ts = General::tileSize;
+    T_Leveleditor* editor = new T_Leveleditor(levelDrawCallback, kLayers, selector);
+    levelEditor = editor;
+    const int mapW = kViewW / ts + 10;
+    const int mapH = kViewH / ts + 10;
+    editor->size(mapW, mapH);
+    TileGrid& grid = LevelEditorTestAccess::tiles(*editor);
+    for (int r = 0; r < mapH; ++r) {
+      for (int c = 0; c < mapW; ++c) {
+        for (int l = 0; l < kLayers; ++l) {
+          const int n = (c * 3 + r * 5 + l * 11) % (kSheetTiles * kSheetTiles);
+          const int sheet = mixed ? (c + r + l) % 2 : 0;
+          grid.at(c, r, l) = makeTile(n, sheet, 0, n % kSheetTiles, n / kSheetTiles);
+        }
+      }
+    }
+    editor->selectAll();
+    return editor;
+  }
+
   ~DisplayScene() {
     levelEditor = nullptr;
     layerCombo = nullptr;
     tileSelector = nullptr;
-    delete editor;
+    delete oneSheet;
+    delete twoSheets;
     delete selector;
     delete layers;
     al_set_target_backbuffer(::display);
     for (ALLEGRO_BITMAP* sheet : sheets) al_destroy_bitmap(sheet);
   }
 
-  double frame() {
+  double frame(T_Leveleditor* editor) {
+    levelEditor = editor;
     al_set_target_backbuffer(::display);
     const Clock::time_point start = Clock::now();
     levelDrawCallback(0, 0, 0, 0, kViewW, kViewH, -1);
@@ -246,33 +258,28 @@ void BM_DisplayFrameTwoSheetsWithSelection(benchmark::State& state) {
     return;
   }
   std::vector<double> two, one, batch;
-  {
-    DisplayScene oneSheet(false);
-    oneSheet.frame();
-    for (int i = 0; i < 3; ++i) one.push_back(oneSheet.frame());
-  }
-  DisplayScene scene(true);
-  scene.frame();
+  DisplayScene scene;
+  scene.frame(scene.twoSheets);
+  scene.frame(scene.oneSheet);
   scene.batch();
   int turn = 0;
   for (auto _ : state) {
     double t = 0;
-    if (turn % 2 == 0) {
-      t = scene.frame();
-      batch.push_back(scene.batch());
-    } else {
-      batch.push_back(scene.batch());
-      t = scene.frame();
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          t = scene.frame(scene.twoSheets);
+          two.push_back(t);
+          break;
+        case 1:
+          one.push_back(scene.frame(scene.oneSheet));
+          break;
+        default:
+          batch.push_back(scene.batch());
+      }
     }
     ++turn;
-    two.push_back(t);
     state.SetIterationTime(t);
-  }
-  // The one-sheet frame needs a scene of its own; it is timed again after the loop, so that
-  // it sees the machine as the loop left it as well as before.
-  {
-    DisplayScene oneSheet(false);
-    for (int i = 0; i < 3; ++i) one.push_back(oneSheet.frame());
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
