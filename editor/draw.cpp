@@ -23,6 +23,8 @@
 #include "widgets/tileselector.h"
 
 std::vector<ALLEGRO_VERTEX> marquee_v;
+MarqueeFrame marquee_frame;
+bool marquee_deferred = false;
 
 namespace {
 
@@ -188,7 +190,62 @@ void draw_layer_tiles(const std::vector<ShownTile>& shown, int cell, int& curren
   current = ordered.back()->sheet;
 }
 
+// The ants of the last map drawing: the part of the outline the view can show and where it
+// goes on the target, so that they can be drawn again at another phase without the map.
+struct MarqueePlacement {
+  std::vector<T_Leveleditor::Segment> segments;
+  int cell = 0;
+  float dx = 0, dy = 0;
+  AntsBounds bounds{0, 0, 0, 0};
+  int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+  ALLEGRO_TRANSFORM transform{};
+};
+MarqueePlacement placed;
+
+int build_placed_marquee(AntsPhase ants) {
+  marquee_frame.ants = ants;
+  marquee_frame.vertices = build_marquee_vertices(placed.segments, ants, placed.cell, placed.dx,
+                                                  placed.dy, placed.bounds, marquee_v);
+  return marquee_frame.vertices;
+}
+
+// Only the part of the outline that can show in the view is built: the cells read depend on
+// the view's size, not on the map's.
+void draw_marquee(int offsetX, int offsetY, int screenX, int screenY, const VisibleCells& v) {
+  marquee_frame.cellsRead =
+      levelEditor->view_outline(offsetX, offsetY, v.visW, v.visH, placed.segments);
+  if (placed.segments.empty()) return;
+  marquee_frame.placed = true;
+  placed.cell = v.cell;
+  placed.dx = static_cast<float>(screenX - offsetX);
+  placed.dy = static_cast<float>(screenY - offsetY);
+  placed.bounds = AntsBounds{static_cast<float>(screenX), static_cast<float>(screenY),
+                             static_cast<float>(screenX + v.visW),
+                             static_cast<float>(screenY + v.visH)};
+  al_get_clipping_rectangle(&placed.clipX, &placed.clipY, &placed.clipW, &placed.clipH);
+  al_copy_transform(&placed.transform, al_get_current_transform());
+  const int count = build_placed_marquee(ants_phase(timing::clockSeconds()));
+  if (count > 0 && !marquee_deferred) {
+    al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+  }
+}
+
 }  // namespace
+
+void draw_placed_marquee(AntsPhase ants) {
+  if (!marquee_frame.placed) return;
+  const int count = build_placed_marquee(ants);
+  if (count == 0) return;
+  int x, y, w, h;
+  al_get_clipping_rectangle(&x, &y, &w, &h);
+  ALLEGRO_TRANSFORM saved;
+  al_copy_transform(&saved, al_get_current_transform());
+  al_set_clipping_rectangle(placed.clipX, placed.clipY, placed.clipW, placed.clipH);
+  al_use_transform(&placed.transform);
+  al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+  al_use_transform(&saved);
+  al_set_clipping_rectangle(x, y, w, h);
+}
 
 void draw_group_outlines(const std::vector<T_Leveleditor::Group>& groups, int cell,
                          int thickness, int dx, int dy) {
@@ -219,7 +276,6 @@ std::vector<T_Leveleditor::Segment> marquee_segments(const T_Leveleditor& editor
   if (editor.is_marquee_marked()) return editor.get_marked_bounds(0, 0, 0, 0);
   return {};
 }
-
 
 int get_solids_layer(int layer) {
   if (levelEditor != nullptr && levelEditor->get_level_type() == LEVEL_TYPE_WIDE) return layer;
@@ -358,13 +414,9 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
   draw_group_outlines(editor.getGroups(), v.cell, General::scale, screenX - offsetX,
                       screenY - offsetY);
 
+  marquee_frame = MarqueeFrame{};
   if (editor.is_marquee_marked() || editor.is_marquee_floating()) {
-    const AntsBounds bounds{static_cast<float>(screenX), static_cast<float>(screenY),
-                            static_cast<float>(screenX + v.visW),
-                            static_cast<float>(screenY + v.visH)};
-    draw_marquee_outline(marquee_segments(editor), ants_phase(timing::clockSeconds()), v.cell,
-                         static_cast<float>(screenX - offsetX),
-                         static_cast<float>(screenY - offsetY), bounds);
+    draw_marquee(offsetX, offsetY, screenX, screenY, v);
   }
 }
 

@@ -3,6 +3,7 @@
 // themselves are declared in editor/leveleditor.h.
 #include <allegro5/allegro_primitives.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "editor/leveleditor.h"
@@ -28,6 +29,25 @@ struct AntsPhase {
   bool firstWhite;
 };
 AntsPhase ants_phase(double clockSeconds);
+
+// What the last map drawing did with the marching ants: the cells whose marks it read for the
+// outline, whether any of the outline lies in the view (`placed`), the line-list vertices it
+// drew and the phase they were drawn in. The window reads it to know whether the next phase
+// needs a frame.
+struct MarqueeFrame {
+  int64_t cellsRead = 0;
+  bool placed = false;
+  int vertices = 0;
+  AntsPhase ants{0, false};
+};
+extern MarqueeFrame marquee_frame;
+
+// While set, the map drawing places the ants (marquee_frame says whether any show) but leaves
+// them undrawn. draw_placed_marquee() then draws the ants of the last map drawing, at any
+// phase, where that drawing would have drawn them (its clip and transform): over a copy of the
+// frame without them, a new phase needs no drawing of the map.
+extern bool marquee_deferred;
+void draw_placed_marquee(AntsPhase ants);
 
 // The rectangle, in target pixels, that both ends of a dash must lie in (edges included).
 struct AntsBounds {

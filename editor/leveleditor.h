@@ -23,11 +23,15 @@
 
 #include "editor/edit_state.h"
 #include "editor/file_stamp.h"
+#include "editor/map_image.h"
 #include "editor/tile_grid.h"
 #include "widgets/canvas.h"
 
 class T_Tileselector;
 struct ALLEGRO_PATH;
+namespace selection_outline {
+struct CellRange;
+}
 
 // The memory the undo and redo history may hold, shared by every editor: a quarter of the
 // machine's physical memory unless set. A snapshot that would pass it makes room by dropping
@@ -150,6 +154,16 @@ class T_Leveleditor : public T_Canvas, private EditState {
   bool save(const std::string& path, LEVEL_TYPE type);
   void load_error(const std::string& message, const std::string& detail);
 
+  // --- The map as one value (map_image.cpp) -------------------------------------------------
+  // Copies the map, its groups, format, file names and numbering into `image`.
+  void take_map_image(MapImage& image) const;
+  // The same but for the records (which a caller that writes them on another thread takes as
+  // a stored copy, from storedState()).
+  void take_map_facts(MapImage& image) const;
+  // Makes `image` the map, with an empty history and no selection, changed (it differs from
+  // its file); its tile numbers are worked out again for the sheets loaded now.
+  void restore_map_image(MapImage&& image);
+
   // --- Rows, columns and layers ------------------------------------------------------------
   void insertRow(int row);
   void deleteRow(int row);
@@ -223,6 +237,12 @@ class T_Leveleditor : public T_Canvas, private EditState {
   void get_marquee_float_xy(int* x, int* y) const;
   std::vector<Segment> get_marked_bounds(int, int, int, int) const;
   std::vector<Segment> get_floating_bounds(int, int, int, int) const;
+  // The outline segments of the floating block, else of the selection, of the cells that can
+  // show in a view of width x height content pixels whose top-left content pixel is
+  // (left, top); `out` is emptied first. Returns the number of cells read, which depends on
+  // the view, not on the map's size.
+  int64_t view_outline(int left, int top, int width, int height,
+                       std::vector<Segment>& out) const;
   void copy_cut(int keyCode, bool allLayers);
   void paste();
   void delete_marquee(bool allLayers, bool pushUndo);
@@ -264,6 +284,12 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // marks and stores the view offsets). The callers mark cells and set the bounding box.
   enum class SelectionPress { DragBlock, Add, Subtract, New };
   SelectionPress begin_selection_press(int cx, int cy);
+  // selection.cpp: appends the outline of the marked cells, or of the floating block's cells,
+  // in a range of the map's (the block's) cells; the number of cells read.
+  int64_t marked_outline(const selection_outline::CellRange& range,
+                         std::vector<Segment>& out) const;
+  int64_t floating_outline(const selection_outline::CellRange& range,
+                           std::vector<Segment>& out) const;
   void clone_press();                   // macro_mover.cpp
   void clone_drag(int cx, int cy);      // macro_mover.cpp: a cell of a drag
   void record_step(int x, int y, int tool, int number, int sheet);  // macro_mover.cpp

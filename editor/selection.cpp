@@ -12,53 +12,62 @@
 #include <utility>
 
 #include "editor/leveleditor.h"
+#include "editor/selection_outline.h"
 #include "shell/general/general.h"
 #include "shell/general/menu_items.h"
 #include "vela/vela.h"
 #include "widgets/scrollpane.h"
 
-namespace {
-
-// Appends the outline of the cells for which present(column, row) holds in a width x height
-// grid; (originX, originY) is the map cell of grid cell (0, 0). Cells are walked row by row
-// and each contributes its top, left, right and bottom edge, in that order, where the
-// neighbour on that side is absent or outside the grid.
-template <typename Present>
-std::vector<T_Leveleditor::Segment> outline(int width, int height, int originX, int originY,
-                                            Present present) {
-  std::vector<T_Leveleditor::Segment> out;
-  const int t = General::tileSize * General::scale;
-  auto seg = [&out](int x1, int y1, int x2, int y2) {
-    out.push_back({{static_cast<float>(x1), static_cast<float>(y1)},
-                   {static_cast<float>(x2), static_cast<float>(y2)}});
-  };
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) {
-      if (!present(c, r)) continue;
-      const int left = (originX + c) * t;
-      const int top = (originY + r) * t;
-      if (r == 0 || !present(c, r - 1)) seg(left, top + 1, left + t, top + 1);
-      if (c == 0 || !present(c - 1, r)) seg(left + 1, top, left + 1, top + t);
-      if (c == width - 1 || !present(c + 1, r)) seg(left + t, top, left + t, top + t);
-      if (r == height - 1 || !present(c, r + 1)) seg(left, top + t, left + t, top + t);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::vector<T_Leveleditor::Segment> T_Leveleditor::get_marked_bounds(int, int, int, int) const {
-  if (tiles.layers() == 0) return {};
-  return outline(tiles.width(), tiles.height(), 0, 0, [this](int c, int r) {
-    return (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0;
-  });
+  std::vector<Segment> out;
+  if (tiles.layers() == 0) return out;
+  marked_outline({0, 0, tiles.width(), tiles.height()}, out);
+  return out;
 }
 
 std::vector<T_Leveleditor::Segment> T_Leveleditor::get_floating_bounds(int, int, int,
                                                                        int) const {
-  return outline(marquee.block.width(), marquee.block.height(), marquee.floatX, marquee.floatY,
-                 [this](int j, int i) { return marquee.block.entryCount(j, i) > 0; });
+  std::vector<Segment> out;
+  floating_outline({0, 0, marquee.block.width(), marquee.block.height()}, out);
+  return out;
+}
+
+int64_t T_Leveleditor::view_outline(int left, int top, int width, int height,
+                                    std::vector<Segment>& out) const {
+  out.clear();
+  const int t = General::tileSize * General::scale;
+  if (marquee.floating) {
+    return floating_outline(
+        selection_outline::cells_meeting(left, top, width, height, t, marquee.floatX,
+                                         marquee.floatY, marquee.block.width(),
+                                         marquee.block.height()),
+        out);
+  }
+  if (!marquee.marked || tiles.layers() == 0) return 0;
+  return marked_outline(selection_outline::cells_meeting(left, top, width, height, t, 0, 0,
+                                                         tiles.width(), tiles.height()),
+                        out);
+}
+
+// The counters tell which rows and columns hold no mark at all: those are passed over.
+int64_t T_Leveleditor::marked_outline(const selection_outline::CellRange& range,
+                                      std::vector<Segment>& out) const {
+  const bool counted = static_cast<int>(selectedInRow.size()) == tiles.height() &&
+                       static_cast<int>(selectedInColumn.size()) == tiles.width();
+  return selection_outline::append_outline(
+      range, tiles.width(), tiles.height(), 0, 0, General::tileSize * General::scale,
+      [this](int c, int r) { return (tiles.at(c, r, 0).flags & TILE_SELECTED) != 0; },
+      [this, counted](int r) { return !counted || selectedInRow[r] > 0; },
+      [this, counted](int c) { return !counted || selectedInColumn[c] > 0; }, out);
+}
+
+int64_t T_Leveleditor::floating_outline(const selection_outline::CellRange& range,
+                                        std::vector<Segment>& out) const {
+  return selection_outline::append_outline(
+      range, marquee.block.width(), marquee.block.height(), marquee.floatX, marquee.floatY,
+      General::tileSize * General::scale,
+      [this](int j, int i) { return marquee.block.entryCount(j, i) > 0; },
+      selection_outline::any_line, selection_outline::any_line, out);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "shell/layout.h"
 #include "shell/menu.h"
 #include "shell/quick_reference.h"
+#include "shell/recovery.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"
@@ -31,7 +32,9 @@ bool mayReplaceMap(const char* question) {
   int answer = native::ui().messageBox(display, "Warning", "The map has changed!", question,
                                        nullptr, ALLEGRO_MESSAGEBOX_YES_NO);
   vela::clearKeyState();
-  return answer == 1;
+  if (answer != 1) return false;
+  recovery::discard();
+  return true;
 }
 
 void refreshLayers() {
@@ -88,7 +91,10 @@ void new_map_real(int width, int height) {
 
 void do_open() {
   if (!mayReplaceMap("Really load a new map?")) return;
-  if (levelEditor->load()) map_refresh();
+  if (levelEditor->load()) {
+    map_refresh();
+    recovery::offer_for_opened(levelEditor->getLastSaveName());
+  }
 }
 
 void open_recent(int index) {
@@ -100,6 +106,7 @@ void open_recent(int index) {
     levelEditor->setLastSaveName(path);
     levelEditor->setOperatingFilename(file_name_part(path));
     map_refresh();
+    recovery::offer_for_opened(path);
   } else {
     refreshLayers();
   }
@@ -153,7 +160,7 @@ bool layerExists(const CommandContext& c) {
 
 void save(CommandContext& c, bool saveAs) {
   // A save may have changed the format, and with it whether layers can be added.
-  c.editor.save(saveAs);
+  if (c.editor.save(saveAs)) recovery::discard();
   setTitle();
   c.editor.sync_layer_menu_items();
   // A save from the keyboard drops the input that queued up behind its dialogs.

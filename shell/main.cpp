@@ -21,6 +21,7 @@
 #include "shell/general/menu_items.h"
 #include "shell/general/native_ui.h"
 #include "shell/layout.h"
+#include "shell/recovery.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/tilesheets.h"
@@ -91,8 +92,11 @@ int main(int argc, char** argv) {
     if (commandLine.tilesArg >= 0) command_line_tiles_path = argv[commandLine.tilesArg];
     loadTileSheets(tile_load_path.c_str());
     create_views_and_assemble();
-    if (commandLine.loadArg >= 0) openCommandLineMap(argv[commandLine.loadArg]);
+    recovery::start(levelEditor, queue);
+    const std::string opened = commandLine.loadArg >= 0 ? argv[commandLine.loadArg] : "";
+    if (!opened.empty()) openCommandLineMap(opened);
     draw(false);
+    recovery::offer_at_start(opened);
     toggleCheckboxes(last_scale);
     run_event_loop();
   } catch (const std::bad_alloc&) {
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
                             nullptr, 0);
     return 1;
   }
+  recovery::finish();
   store_window_geometry();
   write_settings(configPath);
   return 0;

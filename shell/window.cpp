@@ -5,19 +5,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "assets/embedded_images.h"
+#include "editor/draw.h"
 #include "editor/leveleditor.h"
 #include "shell/commands.h"
 #include "shell/desktop.h"
 #include "shell/embedded_png.h"
 #include "shell/fonts.h"
+#include "shell/frame_copy.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
 #include "shell/layout.h"
 #include "shell/menu.h"
 #include "shell/quick_reference.h"
+#include "shell/recovery.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/status_line.h"
@@ -45,6 +50,143 @@ constexpr int kMinimumHeight = 540;
 
 // The quick reference is to be opened again once its pushed close has been handled.
 bool reopen_quick_reference = false;
+
+// ---------------------------------------------------------------------------------------
+// When to draw. A frame is drawn at the end of a batch only when what the window shows may
+// have changed since the last one: after any input, display, menu or toolkit event, after a
+// pointer movement that changed something the window shows, and on a tick of `timer` when
+// something drawn with the time moved on (the ants' phase, the tool bar's tooltip, the focus
+// rectangle). The menu item timer only updates the native menu, which GTK draws itself.
+
+bool frame_due = true;
+// Only the ants' phase moved on: the copy of the last frame with the ants of the new phase
+// over it will do, when that copy is kept.
+bool ants_due = false;
+int frames_drawn = 0;
+// The last frame was kept without its ants (shell/frame_copy.h): nothing else was drawn over
+// the map's view, so the ants were the last thing drawn there and could be drawn last.
+bool frame_copy_kept = false;
+// Buttons held, from the presses and releases seen: a movement with a button held drags
+// something, and is drawn.
+int buttons_held = 0;
+// The clock when the pointer last moved over a tool bar button, read after the bar took the
+// movement (so never before its own); -1 when it is over none.
+double hover_since = -1;
+// Where the frame counts go for the tests that drive the window (TILVANE_FRAME_LOG), or empty.
+std::string frame_log;
+
+constexpr double kTooltipDelay = 1.0;
+
+bool tooltip_shown(double now) {
+  return toolbar && toolbar->getHoverButton() >= 0 && hover_since >= 0 &&
+         now - hover_since >= kTooltipDelay;
+}
+
+// What a pointer movement without a button held can change on the screen.
+struct PointerView {
+  std::string status;
+  int cellX = -1, cellY = -1;
+  int levelX = 0, levelY = 0, sheetX = 0, sheetY = 0;
+  int toolbarHover = -1, layerHover = 0, sheetHover = 0;
+  bool tooltip = false;
+  bool operator==(const PointerView&) const = default;
+};
+
+std::string status_shown;
+PointerView drawn_view;
+
+PointerView pointer_view(double now) {
+  PointerView v;
+  v.status = status_shown;
+  const int cell = General::tileSize * General::scale;
+  if (mouse_x >= 0 && mouse_y >= 0 && cell > 0) {
+    v.cellX = mouse_x / cell;
+    v.cellY = mouse_y / cell;
+  }
+  if (levelScrollpane) {
+    v.levelX = levelScrollpane->getOffsetX();
+    v.levelY = levelScrollpane->getOffsetY();
+  }
+  if (tileScrollpane) {
+    v.sheetX = tileScrollpane->getOffsetX();
+    v.sheetY = tileScrollpane->getOffsetY();
+  }
+  if (toolbar) v.toolbarHover = toolbar->getHoverButton();
+  if (layerCombo) v.layerHover = layerCombo->getHover();
+  if (sheetCombo) v.sheetHover = sheetCombo->getHover();
+  v.tooltip = tooltip_shown(now);
+  return v;
+}
+
+bool focus_rectangle_shown() {
+  const vela::VelaWidget* focussed = vela::getFocussedWidget();
+  return focussed != nullptr && focussed->getShowFocusRectangle();
+}
+
+// Whether the ants shown are not those of the phase at `now`.
+bool ants_moved_on(double now) {
+  if (!marquee_frame.placed) return false;
+  const AntsPhase ants = ants_phase(now);
+  return ants.phase != marquee_frame.ants.phase || ants.firstWhite != marquee_frame.ants.firstWhite;
+}
+
+// Whether a tick of `timer` at `now` finds something else drawn with the time out of date.
+bool time_moved_on(double now) {
+  return tooltip_shown(now) != drawn_view.tooltip || focus_rectangle_shown();
+}
+
+// Nothing is drawn over the map's view after the map: no open list, floating panel, tooltip
+// or focus rectangle.
+bool map_view_uncovered(double now) {
+  return !quick_reference_open() && !input_getter_open() &&
+         !(layerCombo && layerCombo->isOpen()) && !(sheetCombo && sheetCombo->isOpen()) &&
+         !tooltip_shown(now) && !focus_rectangle_shown();
+}
+
+bool is_pointer_motion(const ALLEGRO_EVENT& event) {
+  return event.type == ALLEGRO_EVENT_MOUSE_AXES || event.type == ALLEGRO_EVENT_MOUSE_WARPED;
+}
+
+// Notes what an event may change on the screen before it is handled; a pointer movement is
+// judged after it has been handled (note_pointer_motion).
+void note_event(const ALLEGRO_EVENT& event, double now) {
+  switch (event.type) {
+    case ALLEGRO_EVENT_TIMER:
+      if (event.timer.source != timer) return;
+      if (time_moved_on(now)) frame_due = true;
+      if (ants_moved_on(now)) ants_due = true;
+      return;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+      if (event.mouse.button >= 1 && event.mouse.button <= 16)
+        buttons_held |= 1 << (event.mouse.button - 1);
+      break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_UP:
+      if (event.mouse.button >= 1 && event.mouse.button <= 16)
+        buttons_held &= ~(1 << (event.mouse.button - 1));
+      break;
+    default:
+      break;
+  }
+  if (!is_pointer_motion(event) || buttons_held != 0 || input_getter_open()) frame_due = true;
+}
+
+void note_pointer_motion(const ALLEGRO_EVENT& event) {
+  if (!is_pointer_motion(event)) return;
+  const double now = timing::clockSeconds();
+  hover_since = toolbar && toolbar->getHoverButton() >= 0 ? now : -1;
+  if (!(pointer_view(now) == drawn_view)) frame_due = true;
+}
+
+void write_frame_log() {
+  if (frame_log.empty()) return;
+  const std::string part = frame_log + ".part";
+  if (FILE* out = std::fopen(part.c_str(), "w")) {
+    std::fprintf(out, "frames %d\nants_cells_read %lld\nants_vertices %d\n", frames_drawn,
+                 static_cast<long long>(marquee_frame.cellsRead), marquee_frame.vertices);
+    std::fclose(out);
+    std::rename(part.c_str(), frame_log.c_str());
+  }
+}
 
 struct EmbeddedImage {
   const char* name;  // its file in assets/, for messages
@@ -177,6 +319,24 @@ void syncEditorSelection() {
 // The end of a batch: the queue holds nothing more. Without a window (tests) batches never end.
 bool batchEnds() { return queue && al_is_event_queue_empty(queue); }
 
+// A new phase of the ants over the kept frame.
+void draw_ants() {
+  put_back_frame(display);
+  draw_placed_marquee(ants_phase(timing::clockSeconds()));
+  al_flip_display();
+  ants_due = false;
+  ++frames_drawn;
+  write_frame_log();
+}
+
+void end_batch() {
+  if (!batchEnds()) return;
+  if (frame_due || (ants_due && !frame_copy_kept))
+    draw(false);
+  else if (ants_due)
+    draw_ants();
+}
+
 // Allegro's own maximised flag never changes for a window with a GTK menu bar; the window
 // manager's state of the toplevel is the one that counts.
 bool displayMaximized() { return display && desktop::maximized(); }
@@ -196,9 +356,28 @@ void draw(bool) {
     vela::resize(nullptr);
     resize = false;
   }
+  // The ants go last where nothing covers them, so that the frame without them can be kept.
+  const double now = timing::clockSeconds();
+  marquee_deferred =
+      display && levelEditor && al_get_target_bitmap() == al_get_backbuffer(display) &&
+      map_view_uncovered(now) &&
+      (levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating());
   al_clear_to_color(al_map_rgb(255, 255, 255));
   vela::draw();
+  frame_copy_kept = false;
+  if (marquee_deferred) {
+    marquee_deferred = false;
+    if (marquee_frame.placed) {
+      frame_copy_kept = keep_frame(display);
+      draw_placed_marquee(marquee_frame.ants);
+    }
+  }
   al_flip_display();
+  frame_due = false;
+  ants_due = false;
+  ++frames_drawn;
+  drawn_view = pointer_view(timing::clockSeconds());
+  write_frame_log();
 }
 
 std::string window_title() {
@@ -314,12 +493,15 @@ bool create_window() {
   // like any other.
   window_maximized = displayMaximized();
   native::setDialogClosedHandler(redrawAfterDialog);
+  if (const char* log = std::getenv("TILVANE_FRAME_LOG")) frame_log = log;
   return true;
 }
 
 bool handle_event(ALLEGRO_EVENT& event) {
+  if (recovery::on_event(event)) return true;
   bool taken = false;
   double now = timing::clockSeconds();
+  note_event(event, now);
 
   // The pointer left the window (or went onto its menu bar): the tool bar forgets its button.
   if (event.type == ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY && toolbar) toolbar->mouseMove(-1, -1, -1, -1);
@@ -367,7 +549,7 @@ bool handle_event(ALLEGRO_EVENT& event) {
         taken = true;
         route_to_input_getter(event);
       } else if (!handleShellInput(event)) {
-        if (batchEnds()) draw(false);
+        end_batch();
         return true;
       }
       break;
@@ -386,15 +568,18 @@ bool handle_event(ALLEGRO_EVENT& event) {
     add_help();
     reopen_quick_reference = false;
   }
-  if (statusLabel) statusLabel->setText(build_status_line());
+  status_shown = build_status_line();
+  if (statusLabel) statusLabel->setText(status_shown);
   bool maximized = displayMaximized();
   if (maximized != window_maximized) {
     window_maximized = maximized;
     set_margins(maximized ? 5 : 0);
     // The resize that came with the new state may have been laid out already.
     resize = true;
+    frame_due = true;
   }
-  if (batchEnds()) draw(false);
+  note_pointer_motion(event);
+  end_batch();
   return true;
 }
 

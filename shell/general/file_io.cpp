@@ -117,21 +117,6 @@ bool failWith(std::string& reason, std::string text) {
   return false;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The file a symbolic link at `path` leads to, in `target`; false with the reason when it
 // leads nowhere.
 bool followLink(const std::string& path, std::string& target, std::string& reason) {
@@ -146,14 +131,6 @@ bool followLink(const std::string& path, std::string& target, std::string& reaso
   const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
   const std::string to = n > 0 ? std::string(link, static_cast<size_t>(n)) : std::string("?");
   return failWith(reason, "The path is a symbolic link to " + to + ", which does not exist.");
-}
-
-void syncFolder(const std::string& folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
 }
 
 }  // namespace
@@ -189,6 +166,41 @@ uint64_t physicalMemory() {
 }
 
 // --- Writing ------------------------------------------------------------------------------------
+
+bool syncAndClose(int fd, bool ok, int& error) {
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  return ok;
+}
+
+void syncFolder(const std::string& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 FileReplacement::~FileReplacement() {
   for (const Staged& s : staged_) {
@@ -240,12 +252,8 @@ bool FileReplacement::add(const std::string& path, const uint8_t* data, size_t s
     // Keeping the owner fails for an ordinary user; the contents matter more.
     [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);
   }
-  ok = ok && ::fsync(fd) == 0;
   int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  ok = syncAndClose(fd, ok, error);
   if (!ok) {
     ::unlink(staged.temp.c_str());
     return failWith(reason, describe(error, folder));

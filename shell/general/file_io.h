@@ -19,6 +19,16 @@ struct FileBytes {
 // read.
 size_t readUpTo(int fd, uint8_t* data, size_t size);
 
+// Writes all `size` bytes to the descriptor, going on after interruptions and short writes;
+// false with errno set when the system refuses (a write of nothing counts as a full disk).
+bool writeAll(int fd, const uint8_t* data, size_t size);
+
+// Flushes a file written with `ok` so far to disk and closes it; false when anything failed,
+// with the error of the first failure in `error` (left as it was when `ok` came in false).
+bool syncAndClose(int fd, bool ok, int& error);
+// Flushes a folder's entries (a rename in it) to disk; a failure is not reported.
+void syncFolder(const std::string& folder);
+
 // Closes a descriptor when it goes.
 class FdCloser {
  public:

@@ -159,11 +159,15 @@ Session::Session() {
   std::filesystem::create_directories(settingsFile().parent_path());
 }
 
+Session::Session(Session& host)
+    : display_(host.display_), home_(host.home_), ownsHome_(false), logName_("tilvane-2.log"),
+      hostWindow_(host.window_) {}
+
 Session::~Session() {
   // What the program wrote, for a test that failed or a program that ended by a signal.
   running();
   if (::testing::Test::HasFailure() || appStatus_ >= 128) {
-    std::ifstream log(home_ / "tilvane.log");
+    std::ifstream log(home_ / logName_);
     std::cerr << "--- the program's output (exit status " << appStatus_ << "):\n"
               << log.rdbuf() << "---\n";
   }
@@ -179,7 +183,7 @@ Session::~Session() {
     kill(xvfb_, SIGTERM);
     waitpid(xvfb_, nullptr, 0);
   }
-  if (!getenv("TILVANE_E2E_KEEP")) {
+  if (ownsHome_ && !getenv("TILVANE_E2E_KEEP")) {
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
   }
@@ -214,6 +218,21 @@ bool Session::startWindowManager() {
 }
 
 bool Session::start(const std::vector<std::string>& args) {
+  return launch(args) && waitForFirstFrame();
+}
+
+void Session::killProgram() {
+  if (app_ <= 0 || !running()) return;
+  kill(app_, SIGKILL);
+  waitForExit();
+}
+
+std::string Session::log() const {
+  std::ifstream in(home_ / logName_);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Session::launch(const std::vector<std::string>& args) {
   appStatus_ = -1;
   window_ = 0;
   firstFrameDelay_ = std::chrono::milliseconds(-1);
@@ -223,8 +242,9 @@ bool Session::start(const std::vector<std::string>& args) {
     setenv("HOME", home_.c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("TILVANE_FRAME_LOG", (home_ / "frames.txt").c_str(), 1);
     if (chdir(home_.c_str()) != 0) _exit(126);
-    std::string log = (home_ / "tilvane.log").string();
+    std::string log = (home_ / logName_).string();
     freopen(log.c_str(), "w", stdout);
     freopen(log.c_str(), "a", stderr);
     std::vector<char*> argv;
@@ -236,8 +256,19 @@ bool Session::start(const std::vector<std::string>& args) {
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
-  bool found = waitUntil([&] { return (window_ = findWindow("^Tilvane")) != 0 || !running(); });
-  if (!found || !window_) return false;
+  // A window of the program's own: a second program's start leaves its host's alone.
+  auto ownWindow = [&] {
+    std::istringstream ids(xdotool("search --onlyvisible --name '^Tilvane'"));
+    unsigned long id = 0;
+    while (ids >> id)
+      if (id != hostWindow_) return id;
+    return 0ul;
+  };
+  bool found = waitUntil([&] { return (window_ = ownWindow()) != 0 || !running(); });
+  return found && window_;
+}
+
+bool Session::waitForFirstFrame() {
   const auto appeared = std::chrono::steady_clock::now();
   // The first frames are drawn once the window has been mapped and resized.
   bool drawn = waitUntil([&] {
@@ -259,6 +290,19 @@ bool Session::running() {
     return false;
   }
   return true;
+}
+
+FrameLog Session::frameLog() {
+  FrameLog log;
+  std::ifstream in(home_ / "frames.txt");
+  std::string name;
+  long long value = 0;
+  while (in >> name >> value) {
+    if (name == "frames") log.frames = static_cast<int>(value);
+    if (name == "ants_cells_read") log.antsCellsRead = value;
+    if (name == "ants_vertices") log.antsVertices = static_cast<int>(value);
+  }
+  return log;
 }
 
 size_t Session::residentBytes() {

@@ -55,9 +55,22 @@ struct Config {
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
+// What the program says of the frames it has drawn (through the file TILVANE_FRAME_LOG names,
+// which Session::start sets): how many so far, and of the last map drawing the cells whose
+// selection marks the ants' outline read and the line-list vertices of its ants. frames is -1
+// while nothing has been written.
+struct FrameLog {
+  int frames = -1;
+  long long antsCellsRead = 0;
+  int antsVertices = 0;
+};
+
 class Session {
  public:
   Session();
+  // A second program on `host`'s server and in its home (the same settings and data folders);
+  // its log is tilvane-2.log. The host must outlive it.
+  explicit Session(Session& host);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -75,9 +88,19 @@ class Session {
   // Starts the program with these arguments and waits for its window and its first frame.
   // False on timeout.
   bool start(const std::vector<std::string>& args);
+  // The two halves of start(): starting the program and waiting for its window (a box the
+  // program shows before its first frame can then be answered), and waiting for the frame.
+  bool launch(const std::vector<std::string>& args);
+  bool waitForFirstFrame();
+  // Ends the program at once (SIGKILL), as a crash or a power cut would, and reaps it.
+  void killProgram();
+  // What the program wrote to standard output and standard error.
+  std::string log() const;
   // From the window's appearing to its first frame, as start() saw them.
   std::chrono::milliseconds firstFrameDelay() const { return firstFrameDelay_; }
   bool running();
+  // The program's frame counts as it last wrote them.
+  FrameLog frameLog();
   // The program's resident memory in bytes (VmRSS in /proc/PID/status); 0 when it is not
   // running or the figure cannot be read.
   size_t residentBytes();
@@ -171,6 +194,10 @@ class Session {
   pid_t app_ = -1;
   int appStatus_ = -1;
   std::filesystem::path home_;
+  bool ownsHome_ = true;
+  std::string logName_ = "tilvane.log";
+  // The host's window, which a second program's start does not take for its own.
+  unsigned long hostWindow_ = 0;
   unsigned long window_ = 0;
   int originX_ = -1;
   int originY_ = -1;
