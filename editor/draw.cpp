@@ -74,22 +74,6 @@ bool is_tile(int number, int sheet) {
   return number >= 0 && sheet >= 0 && sheet < static_cast<int>(tileSheets.size());
 }
 
-// Blits tile `number` of sheet `sheet` to a cell x cell square at (x, y). A number whose row
-// lies below the sheet, or a sheet narrower than one tile, has nothing to show.
-void draw_tile(int number, int sheet, int x, int y, int cell) {
-  ALLEGRO_BITMAP* bmp = tileSheets[sheet];
-  const int ts = General::tileSize;
-  const int perRow = al_get_bitmap_width(bmp) / ts;
-  if (perRow <= 0) return;
-  const int column = number % perRow;
-  const int row = number / perRow;
-  if (row >= al_get_bitmap_height(bmp) / ts) return;
-  al_draw_scaled_bitmap(bmp, static_cast<float>(column * ts), static_cast<float>(row * ts),
-                        static_cast<float>(ts), static_cast<float>(ts), static_cast<float>(x),
-                        static_cast<float>(y), static_cast<float>(cell),
-                        static_cast<float>(cell), 0);
-}
-
 // Whether the solids overlay marks the cell whose per-layer solid flags are `solids`.
 bool overlay_solid(const std::vector<char>& solids) {
   const int layers = static_cast<int>(solids.size());
@@ -154,6 +138,58 @@ void for_each_cell(const VisibleCells& v, Visit visit) {
   }
 }
 
+// One tile of the view to blit: its sheet, its source square and where it goes.
+struct ShownTile {
+  int sheet;
+  float sx, sy, dx, dy;
+};
+
+// The tiles of the view in the order they are blitted, and the cells whose markers are drawn;
+// kept from frame to frame for their storage.
+struct ViewTiles {
+  std::vector<std::vector<ShownTile>> byLayer;
+  std::vector<std::pair<int, int>> solidCells, movedCells;  // target positions
+  std::vector<const ShownTile*> ordered;
+};
+ViewTiles viewTiles;
+
+// Where tile `number` of sheet `sheet` lies in its sheet, false when it has nothing to show: a
+// number whose row lies below the sheet, or a sheet narrower than one tile.
+bool tile_source(int number, int sheet, float* sx, float* sy) {
+  ALLEGRO_BITMAP* bmp = tileSheets[sheet];
+  const int ts = General::tileSize;
+  const int perRow = al_get_bitmap_width(bmp) / ts;
+  if (perRow <= 0) return false;
+  const int row = number / perRow;
+  if (row >= al_get_bitmap_height(bmp) / ts) return false;
+  *sx = static_cast<float>(number % perRow * ts);
+  *sy = static_cast<float>(row * ts);
+  return true;
+}
+
+// Blits one layer's tiles sheet by sheet, beginning with the sheet drawn last (`current`), so
+// that a held batch only ends where the sheet changes. Cells do not overlap, so the order of
+// the tiles within a layer does not change the picture. `ordered` is scratch storage.
+void draw_layer_tiles(const std::vector<ShownTile>& shown, int cell, int& current,
+                      std::vector<const ShownTile*>& ordered) {
+  if (shown.empty()) return;
+  const float ts = static_cast<float>(General::tileSize);
+  const float size = static_cast<float>(cell);
+  const int sheets = static_cast<int>(tileSheets.size());
+  // A counting sort by sheet, with the current sheet taken as the first.
+  auto rank = [&](int sheet) { return sheet == current ? 0 : sheet + 1; };
+  std::vector<size_t> start(static_cast<size_t>(sheets) + 2, 0);
+  for (const ShownTile& t : shown) ++start[static_cast<size_t>(rank(t.sheet)) + 1];
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  ordered.resize(shown.size());
+  for (const ShownTile& t : shown) ordered[start[static_cast<size_t>(rank(t.sheet))]++] = &t;
+  for (const ShownTile* t : ordered) {
+    al_draw_scaled_bitmap(tileSheets[t->sheet], t->sx, t->sy, ts, ts, t->dx, t->dy, size, size,
+                          0);
+  }
+  current = ordered.back()->sheet;
+}
+
 // The ants of the last map drawing: the part of the outline the view can show and where it
 // goes on the target, so that they can be drawn again at another phase without the map.
 struct MarqueePlacement {
@@ -209,6 +245,36 @@ void draw_placed_marquee(AntsPhase ants) {
   al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
   al_use_transform(&saved);
   al_set_clipping_rectangle(x, y, w, h);
+}
+
+void draw_group_outlines(const std::vector<T_Leveleditor::Group>& groups, int cell,
+                         int thickness, int dx, int dy) {
+  // A group's outline is `thickness` pixels thick, centred on its border; for an odd
+  // thickness the odd pixel lies outside the border on the top and left, inside it on the
+  // bottom and right. Its edges lie on whole pixels, so that no drawing path has to round.
+  const float centre = thickness / 2.0f - static_cast<float>((thickness + 1) / 2);
+  for (const T_Leveleditor::Group& g : groups) {
+    al_draw_rectangle(static_cast<float>(dx + g.x * cell) + centre,
+                      static_cast<float>(dy + g.y * cell) + centre,
+                      static_cast<float>(dx + (g.x + g.width) * cell) + centre,
+                      static_cast<float>(dy + (g.y + g.height) * cell) + centre,
+                      al_map_rgb(0, 255, 255), static_cast<float>(thickness));
+  }
+}
+
+void draw_marquee_outline(const std::vector<T_Leveleditor::Segment>& segments, AntsPhase ants,
+                          int cell, float dx, float dy, const AntsBounds& bounds) {
+  if (segments.empty()) return;
+  const int count = build_marquee_vertices(segments, ants, cell, dx, dy, bounds, marquee_v);
+  if (count > 0) {
+    al_draw_prim(marquee_v.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+  }
+}
+
+std::vector<T_Leveleditor::Segment> marquee_segments(const T_Leveleditor& editor) {
+  if (editor.is_marquee_floating()) return editor.get_floating_bounds(0, 0, 0, 0);
+  if (editor.is_marquee_marked()) return editor.get_marked_bounds(0, 0, 0, 0);
+  return {};
 }
 
 int get_solids_layer(int layer) {
@@ -297,34 +363,42 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
                              static_cast<float>(screenY + v.visH), al_map_rgb(0, 255, 0));
   }
 
-  // Reads one cell and layer as drawn, keeping the layer's solid flag in `solids`.
-  auto read = [&](int c, int r, int l, int* number, int* sheet, bool* moved) {
-    bool solid = solids[l] != 0;
-    editor.getTile(c, r, l, number, sheet, &solid, moved);
-    solids[l] = solid ? 1 : 0;
-  };
-
-  hold.blits();
+  // Each cell and layer is read once; the tiles are then blitted layer by layer and, within a
+  // layer, sheet by sheet, the solid markers after every tile and the moved markers last.
+  // Cells do not overlap and a marker lies inside its cell, so this is the picture of drawing
+  // each cell's layers in turn with its markers over them.
+  ViewTiles& shown = viewTiles;
+  shown.byLayer.resize(static_cast<size_t>(std::max(numLayers, 0)));
+  for (std::vector<ShownTile>& tiles : shown.byLayer) tiles.clear();
+  shown.solidCells.clear();
+  shown.movedCells.clear();
   const bool showSolids = solids_shown();
   for_each_cell(v, [&](int c, int r, int x, int y) {
     for (int l = firstLayer; l < endLayer; ++l) {
       int number = -1;
       int sheet = -1;
+      bool solid = solids[l] != 0;
       bool moved = false;
-      read(c, r, l, &number, &sheet, &moved);
-      if (is_tile(number, sheet) && editor.isVisible(l)) draw_tile(number, sheet, x, y, v.cell);
+      editor.getTile(c, r, l, &number, &sheet, &solid, &moved);
+      solids[l] = solid ? 1 : 0;
+      if (!is_tile(number, sheet)) continue;
+      if (moved) shown.movedCells.emplace_back(x, y);
+      float sx = 0;
+      float sy = 0;
+      if (editor.isVisible(l) && tile_source(number, sheet, &sx, &sy)) {
+        shown.byLayer[l].push_back(
+            ShownTile{sheet, sx, sy, static_cast<float>(x), static_cast<float>(y)});
+      }
     }
-    if (showSolids && overlay_solid(solids)) draw_marker(solid_bmp, x, y);
+    if (showSolids && overlay_solid(solids)) shown.solidCells.emplace_back(x, y);
   });
-  for_each_cell(v, [&](int c, int r, int x, int y) {
-    for (int l = firstLayer; l < endLayer; ++l) {
-      int number = -1;
-      int sheet = -1;
-      bool moved = false;
-      read(c, r, l, &number, &sheet, &moved);
-      if (is_tile(number, sheet) && moved) draw_marker(moved_tile_bmp, x, y);
-    }
-  });
+
+  hold.blits();
+  int current = -1;
+  for (int l = firstLayer; l < endLayer; ++l)
+    draw_layer_tiles(shown.byLayer[l], v.cell, current, shown.ordered);
+  for (const auto& [x, y] : shown.solidCells) draw_marker(solid_bmp, x, y);
+  for (const auto& [x, y] : shown.movedCells) draw_marker(moved_tile_bmp, x, y);
   hold.primitives();
 
   if (mouse_x >= 0 && mouse_y >= 0 && draw_yellow_and_purple) {
@@ -337,18 +411,8 @@ void levelDrawCallback(int offsetX, int offsetY, int screenX, int screenY, int w
                       static_cast<float>(cx + v.cell), static_cast<float>(cy + v.cell));
   }
 
-  // A group's outline is General::scale pixels thick, centred on its border; for an odd
-  // thickness the odd pixel lies outside the border on the top and left, inside it on the
-  // bottom and right. Its edges lie on whole pixels, so that no drawing path has to round.
-  const int thickness = General::scale;
-  const float centre = thickness / 2.0f - static_cast<float>((thickness + 1) / 2);
-  for (const T_Leveleditor::Group& g : editor.getGroups()) {
-    al_draw_rectangle(static_cast<float>(screenX + g.x * v.cell - offsetX) + centre,
-                      static_cast<float>(screenY + g.y * v.cell - offsetY) + centre,
-                      static_cast<float>(screenX + (g.x + g.width) * v.cell - offsetX) + centre,
-                      static_cast<float>(screenY + (g.y + g.height) * v.cell - offsetY) + centre,
-                      al_map_rgb(0, 255, 255), static_cast<float>(thickness));
-  }
+  draw_group_outlines(editor.getGroups(), v.cell, General::scale, screenX - offsetX,
+                      screenY - offsetY);
 
   marquee_frame = MarqueeFrame{};
   if (editor.is_marquee_marked() || editor.is_marquee_floating()) {

@@ -61,3 +61,15 @@ struct AntsBounds {
 int build_marquee_vertices(const std::vector<T_Leveleditor::Segment>& segments, AntsPhase ants,
                            int cell, float dx, float dy, const AntsBounds& bounds,
                            std::vector<ALLEGRO_VERTEX>& buffer);
+
+// The outlines the map drawing lays over the tiles, for the screenshot's renderer, which
+// composes the tiles itself. Group outlines `thickness` pixels thick for cells of `cell`
+// pixels, map pixel (0, 0) at target pixel (dx, dy).
+void draw_group_outlines(const std::vector<T_Leveleditor::Group>& groups, int cell,
+                         int thickness, int dx, int dy);
+// The marquee outline from `segments` as the ants stand at `ants`: the dashes inside `bounds`,
+// as one line list.
+void draw_marquee_outline(const std::vector<T_Leveleditor::Segment>& segments, AntsPhase ants,
+                          int cell, float dx, float dy, const AntsBounds& bounds);
+// The outline the marquee shows: the floating block's, else the selection's, else none.
+std::vector<T_Leveleditor::Segment> marquee_segments(const T_Leveleditor& editor);

@@ -8,20 +8,16 @@
 //
 // --export reads and writes through the map formats' own readers and writers with the
 // settings the editor's load and save apply; --render opens the map with the editor's own
-// load and draws it with the map drawing as a freshly opened map is drawn.
+// load and composes it as the screenshot does, as a freshly opened map is drawn.
 #include "shell/headless.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_memfile.h>
 #include <allegro5/allegro_primitives.h>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -30,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -39,9 +34,12 @@
 #include "editor/formats/map_file.h"
 #include "editor/formats/map_formats.h"
 #include "editor/leveleditor.h"
+#include "editor/map_compose.h"
 #include "shell/embedded_png.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
+#include "shell/map_picture.h"
 #include "shell/png_encoder.h"
 #include "shell/tilesheets.h"
 #include "shell/tmx.h"
@@ -381,148 +379,24 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
 
 // --- The render -----------------------------------------------------------------------------
 //
-// The map is drawn as render_map(1) draws it, but in bands of whole tile rows: each band is
-// drawn into a bitmap of its own by the map drawing with the band's vertical offset, and its
-// rows are filtered and deflated for the PNG at once. On a machine with several cores the
-// bands are made by forked copies of this process at the same time: the platform library's
-// memory bitmaps are not safe to draw from or into from several threads (a bitmap's lock is
-// plain state in the bitmap), while each forked worker has its own copy of the sheets and the
-// map. The workers take bands from a shared counter, so that a slow core holds up no more
-// than one band, and hand back their deflated bytes through one shared mapping.
-
-// Bands smaller than this many pixels are not worth the set-up of a band.
-constexpr long kMinBandPixels = 1L << 18;
-// Bands per worker, for the load to even out between the workers.
-constexpr int kBandsPerWorker = 4;
-
-int availableCpus() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return 1;
-}
-
-// One band's place in the shared mapping and its result, written by the worker that made it.
-struct BandSlot {
-  int firstRow;     // map rows [firstRow, endRow)
-  int endRow;
-  size_t offset;    // of the band's bytes from the start of the mapping
-  size_t capacity;
-  size_t length;    // bytes written; 0 until the band is done
-  uint32_t adler;
-};
-
-// The head of the shared mapping; `bands` slots follow it, then the bands' bytes.
-struct BandTable {
-  std::atomic<int> next;  // the first band no worker has taken yet
-  int bands;
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the band counter is shared by processes");
-static_assert(sizeof(BandTable) % alignof(BandSlot) == 0, "the slots follow the head");
-
-BandSlot* slotsOf(uint8_t* shared) {
-  return reinterpret_cast<BandSlot*>(shared + sizeof(BandTable));
-}
-
-// Draws the slot's rows and deflates them into the slot; false on failure.
-bool makeBand(uint8_t* shared, BandSlot& slot, bool last) {
-  const int ts = General::tileSize;
-  const int width = levelEditor->getWidth() * ts;
-  const int top = slot.firstRow * ts;
-  const int height = (slot.endRow - slot.firstRow) * ts;
-  ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
-  if (!bitmap) return false;
-  ALLEGRO_BITMAP* oldTarget = al_get_target_bitmap();
-  al_set_target_bitmap(bitmap);
-  al_clear_to_color(al_map_rgba(0, 0, 0, 0));
-  draw_yellow_and_purple = false;
-  levelDrawCallback(0, top, 0, 0, width, height, -1);
-  draw_yellow_and_purple = true;
-  al_set_target_bitmap(oldTarget);
-
-  slot.length = deflateBitmap(bitmap, last, shared + slot.offset, slot.capacity, &slot.adler);
-  al_destroy_bitmap(bitmap);
-  return slot.length > 0;
-}
-
-// Makes bands until none is left; false when one failed.
-bool work(uint8_t* shared) {
-  BandTable& table = *reinterpret_cast<BandTable*>(shared);
-  for (;;) {
-    const int b = table.next.fetch_add(1);
-    if (b >= table.bands) return true;
-    if (!makeBand(shared, slotsOf(shared)[b], b + 1 == table.bands)) return false;
-  }
-}
+// The map is composed as the screenshot composes it (MapComposer, write_map_picture): in
+// bands of whole map rows on one worker thread per processor, each band filtered and
+// deflated where it was made.
 
 // The PNG of the whole map at scale 1; false when it cannot be made.
 bool renderPng(std::vector<uint8_t>& png) {
-  const int ts = General::tileSize;
-  const int mapRows = levelEditor->getHeight();
-  const long width = static_cast<long>(levelEditor->getWidth()) * ts;
-  const long height = static_cast<long>(mapRows) * ts;
+  const long width = static_cast<long>(levelEditor->getWidth()) * General::tileSize;
+  const long height = static_cast<long>(levelEditor->getHeight()) * General::tileSize;
   if (width <= 0 || height <= 0 || width > INT32_MAX / 4 || height > INT32_MAX) return false;
-
-  const int cpus = availableCpus();
-  const long byArea = std::max(1L, width * height / kMinBandPixels);
-  const int bands =
-      static_cast<int>(std::min<long>({byArea, static_cast<long>(cpus) * kBandsPerWorker, mapRows}));
-  const int workers = std::min(cpus, bands);
-
-  size_t mappingSize = sizeof(BandTable) + sizeof(BandSlot) * bands;
-  std::vector<BandSlot> slots(bands);
-  for (int b = 0; b < bands; b++) {
-    BandSlot& slot = slots[b];
-    slot.firstRow = static_cast<int>(static_cast<long>(mapRows) * b / bands);
-    slot.endRow = static_cast<int>(static_cast<long>(mapRows) * (b + 1) / bands);
-    slot.offset = mappingSize;
-    slot.capacity = png_band_bound(static_cast<int>(width), (slot.endRow - slot.firstRow) * ts);
-    slot.length = 0;
-    slot.adler = 1;
-    mappingSize += slot.capacity;
-  }
-  void* mapping =
-      mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return false;
-  uint8_t* shared = static_cast<uint8_t*>(mapping);
-  BandTable* table = new (shared) BandTable;
-  table->next.store(0);
-  table->bands = bands;
-  std::copy(slots.begin(), slots.end(), slotsOf(shared));
-
-  const int oldScale = General::scale;
-  General::scale = 1;
-  std::fflush(nullptr);
-  std::vector<pid_t> children;
-  for (int w = 1; w < workers; w++) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(work(shared) ? 0 : 1);
-    // Without a child the other workers, this process included, take its bands.
-    if (pid > 0) children.push_back(pid);
-  }
-  bool ok = work(shared);
-  for (pid_t pid : children) {
-    int status = 0;
-    pid_t waited;
-    do {
-      waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-  }
-  General::scale = oldScale;
-
-  if (ok) {
-    std::vector<PngBand> parts(bands);
-    for (int b = 0; b < bands; b++) {
-      const BandSlot& slot = slotsOf(shared)[b];
-      parts[b].deflated.assign(shared + slot.offset, shared + slot.offset + slot.length);
-      parts[b].adler = slot.adler;
-      parts[b].filteredLength = static_cast<uint64_t>(slot.endRow - slot.firstRow) * ts *
-                                (1 + 4 * static_cast<uint64_t>(width));
-    }
-    png = png_assemble(static_cast<int>(width), static_cast<int>(height), parts);
-  }
-  munmap(mapping, mappingSize);
-  return ok;
+  MapComposer composer;
+  if (!composer.prepare(*levelEditor, timing::clockSeconds())) return false;
+  MapPictureWork work;
+  work.threads = available_cpus();
+  work.write = [&png](const uint8_t* bytes, size_t length) {
+    png.insert(png.end(), bytes, bytes + length);
+    return true;
+  };
+  return write_map_picture(composer, work);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+// zlib's fastest kind of matching (levels 1 to 3): on tile maps, whose rows repeat, level 3
+// deflates twice as fast as the default level 6 for files about a quarter larger.
+constexpr int kLevel = 3;
 constexpr int kRawDeflate = -15;  // window bits: 32 KiB window, no zlib header or trailer
 constexpr int kMemLevel = 8;
 // The most bytes handed to zlib in one call (its counts are 32-bit).
@@ -157,12 +159,8 @@ size_t png_deflate_band(const uint8_t* pixels, size_t pitch, int width, int rows
   return static_cast<size_t>(cursor - out);
 }
 
-std::vector<uint8_t> png_assemble(int width, int height, const std::vector<PngBand>& bands) {
+std::vector<uint8_t> png_head(int width, int height) {
   std::vector<uint8_t> out;
-  size_t total = 64;
-  for (const PngBand& band : bands) total += band.deflated.size() + 12;
-  out.reserve(total);
-
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   append(out, kSignature, sizeof kSignature);
   // Width and height, 8 bits per sample, colour type 6 (RGBA), deflate, adaptive filtering,
@@ -175,21 +173,43 @@ std::vector<uint8_t> png_assemble(int width, int height, const std::vector<PngBa
                               static_cast<uint8_t>(h >> 8),  static_cast<uint8_t>(h),
                               8, 6, 0, 0, 0};
   putChunk(out, "IHDR", header, sizeof header);
-
-  // The zlib header (deflate, 32 KiB window, default level), the bands' deflate data, and the
-  // Adler-32 of all filtered bytes, each in IDAT chunks of its own: decoders join the IDAT
-  // contents into one stream.
-  static const uint8_t kZlibHeader[2] = {0x78, 0x9C};
+  // The zlib header (deflate, 32 KiB window, a fast level) in an IDAT chunk of its own;
+  // decoders join the IDAT contents into one stream.
+  static const uint8_t kZlibHeader[2] = {0x78, 0x5E};
   putChunk(out, "IDAT", kZlibHeader, 2);
-  uLong sum = adler32(0, nullptr, 0);
-  for (const PngBand& band : bands) {
-    for (size_t at = 0; at < band.deflated.size(); at += kMaxStep)
-      putChunk(out, "IDAT", band.deflated.data() + at, std::min(kMaxStep, band.deflated.size() - at));
-    sum = adler32_combine(sum, band.adler, static_cast<z_off_t>(band.filteredLength));
-  }
+  return out;
+}
+
+void png_append_band(std::vector<uint8_t>& out, const PngBand& band) {
+  for (size_t at = 0; at < band.deflated.size(); at += kMaxStep)
+    putChunk(out, "IDAT", band.deflated.data() + at, std::min(kMaxStep, band.deflated.size() - at));
+}
+
+uint32_t png_adler_after(uint32_t adler, const PngBand& band) {
+  return static_cast<uint32_t>(
+      adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredLength)));
+}
+
+std::vector<uint8_t> png_tail(uint32_t adler) {
   std::vector<uint8_t> trailer;
-  put32(trailer, static_cast<uint32_t>(sum));
+  put32(trailer, adler);
+  std::vector<uint8_t> out;
   putChunk(out, "IDAT", trailer.data(), trailer.size());
   putChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+std::vector<uint8_t> png_assemble(int width, int height, const std::vector<PngBand>& bands) {
+  std::vector<uint8_t> out = png_head(width, height);
+  size_t total = out.size() + 64;
+  for (const PngBand& band : bands) total += band.deflated.size() + 12;
+  out.reserve(total);
+  uint32_t sum = 1;
+  for (const PngBand& band : bands) {
+    png_append_band(out, band);
+    sum = png_adler_after(sum, band);
+  }
+  const std::vector<uint8_t> tail = png_tail(sum);
+  out.insert(out.end(), tail.begin(), tail.end());
   return out;
 }

@@ -27,5 +27,13 @@ size_t png_band_bound(int width, int rows);
 size_t png_deflate_band(const uint8_t* pixels, size_t pitch, int width, int rows, bool last,
                         uint8_t* out, size_t capacity, uint32_t* adler);
 
+// The file in pieces, for writing it as the bands come, top band first: the head (signature,
+// image header and zlib header), each band's data chunks, and the tail (the Adler-32 of all
+// filtered bytes, which png_adler_after carries from band to band starting at 1, and the end).
+std::vector<uint8_t> png_head(int width, int height);
+void png_append_band(std::vector<uint8_t>& out, const PngBand& band);
+uint32_t png_adler_after(uint32_t adler, const PngBand& band);
+std::vector<uint8_t> png_tail(uint32_t adler);
+
 // The whole file from the bands, top band first.
 std::vector<uint8_t> png_assemble(int width, int height, const std::vector<PngBand>& bands);

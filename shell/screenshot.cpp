@@ -1,18 +1,28 @@
 // The screenshot command: the whole map, all layers, one pixel per map pixel, saved as the
 // first free "Tilvane-Screenshot-NNNN.png" in the user's home folder.
+//
+// The picture is composed and encoded band by band on worker threads (write_map_picture)
+// and written to the file as it comes; meanwhile the window is drawn again every frame, its
+// status line telling how far the screenshot has come.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_native_dialog.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "editor/leveleditor.h"
+#include "editor/map_compose.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
+#include "shell/map_picture.h"
 #include "shell/shell.h"
+#include "shell/status_line.h"
 #include "vela/vela.h"
+#include "widgets/label.h"
 
 namespace {
 
@@ -26,6 +36,41 @@ bool fileExists(const std::string& path) {
 void tell(const char* title, const char* heading, const std::string& text) {
   native::ui().messageBox(display, title, heading, text, nullptr, 0);
   vela::clearKeyState();
+}
+
+// The window drawn again with `status` in the status line, when there is a window to draw
+// into.
+void showStatus(const std::string& status) {
+  if (!display || al_get_target_bitmap() != al_get_backbuffer(display)) return;
+  if (statusLabel) statusLabel->setText(status);
+  draw(false);
+}
+
+void showProgress(double done) {
+  showStatus("Saving the screenshot: " + std::to_string(static_cast<int>(done * 100)) + " %");
+}
+
+// Writes the screenshot of the open map to `path`; false when it cannot be made or written.
+bool writeScreenshot(const std::string& path) {
+  const long width = static_cast<long>(levelEditor->getWidth()) * General::tileSize;
+  const long height = static_cast<long>(levelEditor->getHeight()) * General::tileSize;
+  if (width <= 0 || height <= 0 || width > INT32_MAX / 4 || height > INT32_MAX) return false;
+  MapComposer composer;
+  if (!composer.prepare(*levelEditor, timing::clockSeconds())) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  MapPictureWork work;
+  work.threads = available_cpus();
+  work.write = [file](const uint8_t* bytes, size_t length) {
+    return std::fwrite(bytes, 1, length, file) == length;
+  };
+  work.progress = showProgress;
+  bool saved = write_map_picture(composer, work);
+  saved = std::fclose(file) == 0 && saved;
+  // The box that follows shows over the window as it is now.
+  showStatus(build_status_line());
+  if (statusLabel) statusLabel->setText(build_status_line());
+  return saved;
 }
 
 }  // namespace
@@ -72,9 +117,7 @@ void screenshot() {
          "Every name from Tilvane-Screenshot-0000.png to Tilvane-Screenshot-9998.png is taken.");
     return;
   }
-  ALLEGRO_BITMAP* bitmap = render_map(1);
-  bool saved = bitmap && al_save_bitmap(path.c_str(), bitmap);
-  if (bitmap) al_destroy_bitmap(bitmap);
+  const bool saved = writeScreenshot(path);
   // A half-written file must not take the name.
   if (!saved) std::remove(path.c_str());
   std::string shown = "(" + path + ")";

@@ -76,6 +76,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const std::filesystem::path& home() const { return home_; }
+  // The X display the session's server serves (":N").
+  const std::string& displayName() const { return display_; }
   std::filesystem::path settingsFile() const;
   void writeConfig(const Config& config);
 

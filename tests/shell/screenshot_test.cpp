@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "editor/leveleditor.h"
+#include "shell/general/clock.h"
 #include "shell/general/general.h"
 #include "shell/shell.h"
 #include "shell_fixture.h"
@@ -179,6 +180,77 @@ TEST_P(ScreenshotAtZoom, WholeMapAtOnePixelPerMapPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screenshot, ScreenshotAtZoom, ::testing::Values(1, 3, 10));
+
+// The screenshot is composed apart from the map drawing; in every state the drawing knows, it
+// holds the drawing's pixels: hidden layers, the marquee's dashes at two phases of the ants
+// (across the places where the picture is cut into bands), a floating block with its outline.
+struct ShotState {
+  const char* label;
+  void (*setUp)(T_Leveleditor& editor);
+  double clock;
+};
+void PrintTo(const ShotState& row, std::ostream* out) { *out << row.label; }
+
+class ScreenshotOfState : public ScreenshotTest, public ::testing::WithParamInterface<ShotState> {};
+
+TEST_P(ScreenshotOfState, IsTheMapDrawingAtScaleOne) {
+  General::scale = 3;
+  levelEditor->resizeScrollpane();
+  GetParam().setUp(*levelEditor);
+  timing::setTestClock(GetParam().clock);
+  screenshot();
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  ASSERT_EQ(ui.boxes()[0].title, "Screenshot Saved");
+  ALLEGRO_BITMAP* shot = al_load_bitmap_flags(shotPath(0).c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+  ASSERT_NE(shot, nullptr);
+  ALLEGRO_BITMAP* drawn = render_map(1);
+  ASSERT_NE(drawn, nullptr);
+  timing::useRealClock();
+  ASSERT_EQ(al_get_bitmap_width(shot), al_get_bitmap_width(drawn));
+  ASSERT_EQ(al_get_bitmap_height(shot), al_get_bitmap_height(drawn));
+  int differing = 0, cyanOrDash = 0;
+  for (int y = 0; y < al_get_bitmap_height(drawn); y++)
+    for (int x = 0; x < al_get_bitmap_width(drawn); x++) {
+      const Colour want = pixelOf(drawn, x, y);
+      const Colour got = pixelOf(shot, x, y);
+      if (want.a == 0 && got.a == 0) continue;
+      differing += !(want == got);
+      cyanOrDash += want == Colour{0, 255, 255, 255} || want == Colour{255, 255, 255, 255} ||
+                    want == Colour{0, 0, 0, 255};
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(cyanOrDash, 0) << "the outlines are in the picture";
+  EXPECT_EQ(levelEditor->is_marquee_marked() || levelEditor->is_marquee_floating(),
+            std::string(GetParam().label) != "plain" && std::string(GetParam().label) != "hidden_layer");
+  al_destroy_bitmap(drawn);
+  al_destroy_bitmap(shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ScreenshotOfState,
+    ::testing::Values(
+        ShotState{"plain", [](T_Leveleditor&) {}, 0},
+        ShotState{"hidden_layer", [](T_Leveleditor& e) { e.toggleLayerVisibility(1); }, 0},
+        ShotState{"whole_map_selected", [](T_Leveleditor& e) { e.selectAll(); }, 0.1},
+        ShotState{"selection_with_holes",
+                  [](T_Leveleditor& e) {
+                    e.selectAll();
+                    for (int c = 3; c < 8; c++) e.unsel(c, 4);
+                    e.unsel(19, 19);
+                    e.unsel(5, 5);
+                  },
+                  1.8},
+        ShotState{"floating_block",
+                  [](T_Leveleditor& e) {
+                    e.selectAll();
+                    for (int r = 0; r < 20; r++)
+                      for (int c = 0; c < 20; c++)
+                        if (r != 5 || (c != 5 && c != 6)) e.unsel(c, r);
+                    e.copy_cut(ALLEGRO_KEY_C, true);
+                    e.paste();
+                  },
+                  0.6}),
+    [](const ::testing::TestParamInfo<ShotState>& row) { return std::string(row.param.label); });
 
 TEST_F(ScreenshotTest, TakesTheFirstFreeNumbers) {
   touch(shotPath(0));
