@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
 #include "shell/general/native_ui.h"
@@ -55,8 +56,6 @@ constexpr int kViewH = 1080;
 constexpr int kLayers = 4;
 constexpr int kSheetTiles = 16;  // each sheet is 16 x 16 tiles
 
-// Whether a goal was met, as the report line says it.
-const char* verdict(bool met) { return met ? ", met" : ", MISSED"; }
 
 // A widget that notes when the window is drawn.
 class FrameProbe final : public vela::VelaWidget {
@@ -291,13 +290,8 @@ void BM_DisplayFrameTwoSheetsWithSelection(benchmark::State& state) {
   state.counters["frame_ms"] = twoMs;
   state.counters["one_sheet_ms"] = oneMs;
   state.counters["batch_ms"] = batchMs;
-  state.counters["two_vs_one_sheet"] = twoMs / oneMs;
-  state.counters["frame_vs_batch"] = twoMs / batchMs;
-  std::printf("display frame, two sheets and a selection: %.1f ms; one sheet %.1f ms: %.2fx "
-              "(goal at most 1.1x%s); one held batch of the blits %.1f ms: %.2fx (goal at most "
-              "1.3x%s)\n",
-              twoMs, oneMs, twoMs / oneMs, verdict(twoMs / oneMs <= 1.1), batchMs,
-              twoMs / batchMs, verdict(twoMs / batchMs <= 1.3));
+  reportGoal(state, "display_two_sheets_vs_one", twoMs / oneMs, 1.1);
+  reportGoal(state, "display_frame_vs_held_batch", twoMs / batchMs, 1.3);
 }
 BENCHMARK(BM_DisplayFrameTwoSheetsWithSelection)
     ->UseManualTime()
@@ -455,10 +449,7 @@ void BM_ScreenshotAgainstRender256x256x16(benchmark::State& state) {
   const double render = renders[renders.size() / 2];
   state.counters["screenshot_s"] = shot;
   state.counters["render_s"] = render;
-  state.counters["screenshot_vs_render"] = shot / render;
-  std::printf("screenshot (Enter) of 256 x 256 x 16: %.2f s; tilvane --render of it %.2f s: "
-              "%.2fx (goal at most 1.5x%s)\n",
-              shot, render, shot / render, verdict(shot / render <= 1.5));
+  reportGoal(state, "screenshot_vs_render_256x256x16", shot / render, 1.5);
 }
 BENCHMARK(BM_ScreenshotAgainstRender256x256x16)
     ->UseManualTime()
@@ -492,12 +483,9 @@ void BM_ScreenshotOf1024x1024x4(benchmark::State& state) {
   state.counters["peak_extra_MB"] = extraMb;
   state.counters["frames"] = frames;
   state.counters["longest_gap_ms"] = 1000 * longest;
-  std::printf("screenshot (Enter) of 1024 x 1024 x 4: %.1f s (tilvane --render %.1f s: %.2fx, "
-              "goal at most 1.5x%s), %.0f MB above the open map (goal at most 256 MB%s), %d "
-              "frames drawn meanwhile, longest time between two %.0f ms (goal: a frame at least "
-              "every 100 ms%s)\n",
-              seconds, render, seconds / render, verdict(seconds / render <= 1.5), extraMb,
-              verdict(extraMb <= 256), frames, 1000 * longest, verdict(longest <= 0.1));
+  reportGoal(state, "screenshot_vs_render_1024x1024x4", seconds / render, 1.5);
+  reportGoal(state, "screenshot_1024x1024x4_extra_memory_per_256MB", extraMb / 256, 1.0);
+  reportGoal(state, "screenshot_1024x1024x4_longest_gap_per_100ms", longest / 0.1, 1.0);
 }
 BENCHMARK(BM_ScreenshotOf1024x1024x4)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

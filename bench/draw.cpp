@@ -6,8 +6,8 @@
 // what the callback adds around them (the visible-range walk, two getTile calls per cell and
 // layer, the tests, the backdrop).
 //
-// Counters: draw_ratio = callback time / batch time (goal at most 1.3), frame_ms (callback),
-// batch_ms (lower bound), blits per frame.
+// Counters: draw_memory_bitmap_vs_held_batch_ratio = callback time / batch time (goal at most
+// 1.3), frame_ms (callback), batch_ms (lower bound), blits per frame.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_primitives.h>
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/goals.h"
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
 #include "widgets/combobox.h"
@@ -174,7 +175,7 @@ void BM_LevelDrawFullHd(benchmark::State& state) {
     state.SetIterationTime(frame);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["draw_ratio"] = frames / batches;
+  reportGoal(state, "draw_memory_bitmap_vs_held_batch", frames / batches, 1.3);
   state.counters["frame_ms"] = 1000 * frames / n;
   state.counters["batch_ms"] = 1000 * batches / n;
   state.counters["blits"] = static_cast<double>(scene.blits.size());
