@@ -274,14 +274,37 @@ class CellTest {
 };
 
 // The grid as the searches walk it: a cell is addressed by its first record, its neighbours
-// lie one cell or one row of records away.
+// lie one cell or one row of records away. The records are read in place; every write through
+// them is announced first (willWrite), so that of the chunks the undo history shares only
+// those the search writes are copied.
 struct GridWalk {
   explicit GridWalk(TileGrid& tiles)
-      : records(tiles.records().data()),
+      : owner(&tiles),
+        records(tiles.recordsForAnnouncedWrites()),
         width(tiles.width()),
         height(tiles.height()),
         layers(tiles.layers()),
-        rowRecords(static_cast<ptrdiff_t>(tiles.width()) * tiles.layers()) {}
+        rowRecords(static_cast<ptrdiff_t>(tiles.width()) * tiles.layers()) {
+    if (tiles.sharesRecords() && !tiles.empty())
+      claimed.assign(TileGrid::chunkOfRecord(static_cast<size_t>(rowRecords) * height - 1) + 1, 0);
+  }
+
+  // Before a write to `count` records from `first` on.
+  void willWrite(const MapTile* first, size_t count) const {
+    if (claimed.empty() || count == 0) return;
+    const size_t i = static_cast<size_t>(first - records);
+    bool taken = true;
+    for (size_t c = TileGrid::chunkOfRecord(i), last = TileGrid::chunkOfRecord(i + count - 1);
+         c <= last; ++c) {
+      if (!claimed[c]) taken = false;
+      claimed[c] = 1;
+    }
+    if (!taken) owner->announceWrite(i, count);
+  }
+  // Before writes to cells first ... last of row y.
+  void willWriteRun(int first, int last, int y) const {
+    willWrite(cell(first, y), static_cast<size_t>(last - first + 1) * layers);
+  }
 
   MapTile* cell(int x, int y) const {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
@@ -298,11 +321,14 @@ struct GridWalk {
     if (y > 0) visit(at - rowRecords, x, y - 1);
   }
 
+  TileGrid* owner;
   MapTile* records;
   int width;
   int height;
   int layers;
   ptrdiff_t rowRecords;
+  // The chunks written so far, while stored copies share the records.
+  mutable std::vector<uint8_t> claimed;
 };
 
 // One step of the contiguous fill at (px, py), inside the map; true when it wrote the cell.
@@ -313,6 +339,7 @@ bool fillStep(const GridWalk& grid, int layer, const CellTest& same, FillTiles& 
   grid.neighbours(at, px, py, [&](const MapTile* n, int nx, int ny) {
     if ((n[0].flags & TILE_VISITED) == 0 && same(n)) stack.push(mkpoint(nx, ny));
   });
+  grid.willWrite(at, static_cast<size_t>(grid.layers));
   const bool wrote = same(at) && pattern.write(at[layer], px, py);
   at[0].flags |= TILE_VISITED;
   return wrote;
@@ -339,8 +366,11 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
                     int x, int y) {
   const size_t cells = static_cast<size_t>(grid.width) * grid.height;
   MapTile* record = grid.records;
-  for (size_t i = 0; i < cells; ++i, record += grid.layers)
+  for (size_t i = 0; i < cells; ++i, record += grid.layers) {
+    if ((record->flags & TILE_VISITED) == 0) continue;
+    grid.willWrite(record, 1);
     record->flags &= static_cast<uint8_t>(~TILE_VISITED);
+  }
   // A cell can be pushed again before it is first visited. Visiting it a second time would
   // change nothing: its tile is written from its position alone, and its unvisited neighbours
   // of the same tile were pushed at the first visit and are still waiting on the stack. Those
@@ -447,7 +477,10 @@ void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
   MapTile* cell = grid.cell(first, y);
   for (int x = first; x <= last; ++x, cell += grid.layers) {
     const uint64_t v = bitsOf(*cell);
-    if (v & markBits(TILE_VISITED)) *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+    if (v & markBits(TILE_VISITED)) {
+      grid.willWrite(cell, 1);
+      *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+    }
   }
 }
 
@@ -461,7 +494,10 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
   ConnectedRuns runs(grid, [&](MapTile* cell) {
     if (same(cell)) return true;
     const uint64_t v = bitsOf(cell[0]);
-    if (v & visited) cell[0] = tileFromBits(v & ~visited);
+    if (v & visited) {
+      grid.willWrite(cell, 1);
+      cell[0] = tileFromBits(v & ~visited);
+    }
     return false;
   });
   const std::vector<int64_t> region = {runs.regionOf(x, y)};
@@ -472,6 +508,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     runs.forEachRun(
         region,
         [&](int first, int last, int py) {
+          grid.willWriteRun(first, last, py);
           MapTile* cell = grid.cell(first, py);
           for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
         },
@@ -481,6 +518,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     runs.forEachRun(
         region,
         [&](int first, int last, int py) {
+          grid.willWriteRun(first, last, py);
           MapTile* cell = grid.cell(first, py);
           for (int px = first; px <= last; ++px, cell += grid.layers) {
             wrote |= pattern.write(cell[layer], px, py);
@@ -503,7 +541,7 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
   const bool clear = altHeld();
   int refLayer = layer;
   if (testVisible) refLayer = std::max(0, topVisibleLayer(tiles, layerVisible, x, y));
-  const MapTile& ref = tiles.at(x, y, refLayer);
+  const MapTile& ref = std::as_const(tiles).at(x, y, refLayer);
   const int refNumber = ref.number;
   const int refSheet = ref.sheet;
 
@@ -565,7 +603,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   const bool subtract = press == SelectionPress::Subtract;
   int refLayer = currentLayer;
   if (testVisible) refLayer = std::max(0, topVisibleLayer(tiles, layerVisible, cx, cy));
-  const MapTile& ref = tiles.at(cx, cy, refLayer);
+  const MapTile& ref = std::as_const(tiles).at(cx, cy, refLayer);
   const int refSheet = ref.sheet;
   const int refNumber = refSheet < 0 ? -1 : ref.number;
 
@@ -601,6 +639,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
+    grid.willWriteRun(first, last, y);
     MapTile* cell = grid.cell(first, y);
     for (int x = first; x <= last; ++x, cell += grid.layers) {
       cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);

@@ -148,6 +148,12 @@ std::vector<MapTile>& TileGrid::records() {
   return buffer_->records;
 }
 
+MapTile* TileGrid::recordsForAnnouncedWrites() {
+  if (isStored()) materialise();
+  if (!buffer_) buffer_ = std::make_shared<Buffer>();
+  return buffer_->records.data();
+}
+
 void TileGrid::claim(size_t firstChunk, size_t lastChunk) {
   if (!buffer_) materialise();
   if (chunks_.empty()) return;

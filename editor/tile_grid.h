@@ -187,6 +187,16 @@ class TileGrid {
   std::vector<MapTile>& records();
   const std::vector<MapTile>& records() const { return buffer_ ? buffer_->records : kNoRecords; }
 
+  // For code that reads much of the map and writes a part it learns only while it reads (the
+  // fill, the wand): the records in place, no chunk taken, and announceWrite(), which must
+  // come before every write through them and takes the chunks the write reaches. The records
+  // stay where they are, so the pointer stays good through the announcements.
+  MapTile* recordsForAnnouncedWrites();
+  void announceWrite(size_t first, size_t count) { willWrite(first, count); }
+  // Whether stored copies share any of the records (else no announcement takes anything).
+  bool sharesRecords() const { return !chunks_.empty(); }
+  static size_t chunkOfRecord(size_t record) { return record >> chunkShift_; }
+
   // Every record empty.
   void assign(int width, int height, int layers);
   // Gives the grid a new size keeping its storage where it can; the records' contents are

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "editor_fixture.h"
 #include "shell/general/clock.h"
 #include "shell/general/general.h"
@@ -125,6 +126,29 @@ TEST_F(FillTest, PatternTilesFromThePressedCellInEveryDirection) {
   EXPECT_EQ(corner.y, 2);
   EXPECT_EQ(corner.sheet, 0);
   EXPECT_TRUE(ed().getChanged());
+}
+
+// After an undo step the history shares the map's records; a fill or a wand press on a small
+// region of a big map copies the little it writes, not the map.
+TEST_F(FillTest, ASmallRegionAfterAnUndoStepCopiesNotTheWholeMap) {
+  Picture rows(128, std::string(128, '1'));
+  for (int r = 60; r < 63; ++r) rows[r].replace(60, 3, "222");
+  makeMap(rows, 4);
+  const size_t mapBytes = grid().records().size() * sizeof(MapTile);
+  for (const bool wand : {false, true}) {
+    SCOPED_TRACE(wand ? "wand" : "fill");
+    ed().push_undo(true);
+    AllocationProbe probe;
+    if (wand) {
+      chooseTool(TOOL_MAGIC_WAND);
+      press(61, 61);
+    } else {
+      fillAt(61, 61, {3, 0, 1, 1});
+    }
+    EXPECT_LT(probe.largest(), mapBytes / 8);
+  }
+  EXPECT_EQ(picture(0)[61].substr(59, 5), "13331");
+  EXPECT_EQ(marks()[61].substr(59, 5), ".###.");
 }
 
 TEST_F(FillTest, FillingWithTheTileAlreadyThereChangesNoTile) {
