@@ -19,6 +19,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
@@ -35,9 +39,10 @@ constexpr int kMaxLayers = 255;
 // when the group starts (0 to 3), decides which bytes of the group begin entries and how many
 // bytes are still to come after it.
 
-// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): the
-// bytes that begin entries (bits 0-7), how many they are (bits 8-11) and the outgoing count
-// (bits 12-13).
+// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): how
+// many bytes begin entries (bits 0-3), the outgoing count (bits 4-5, so that 16 times it, the
+// shift for the next group, is the value's bits as they are) and which bytes they are (bits
+// 8-15). The group after depends on this one through one shift and one mask.
 constexpr std::array<uint64_t, 256> makeGroupTable() {
   std::array<uint64_t, 256> table{};
   for (int m = 0; m < 256; m++) {
@@ -54,7 +59,7 @@ constexpr std::array<uint64_t, 256> makeGroupTable() {
           toCome--;
         }
       }
-      table[m] |= static_cast<uint64_t>(begins | count << 8 | toCome << 12) << (16 * s);
+      table[m] |= static_cast<uint64_t>(count | toCome << 4 | begins << 8) << (16 * s);
     }
   }
   return table;
@@ -93,21 +98,30 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   size_t begun = 0;     // entries begun before the current group
   unsigned shift = 0;   // 16 times the bytes of an entry still to come
   const size_t groups = size / 8;
-  for (size_t g = 0; g < groups; g++) {
-    // Bit 0 of byte i of the group becomes bit i of m.
-    const uint64_t bits = loadLE64(section + 8 * g) & 0x0101010101010101;
-    const unsigned m = static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
-    const uint64_t v = kGroupTable[m] >> shift;
-    const unsigned counts = static_cast<unsigned>(v >> 8);
-    const size_t after = begun + (counts & 0xF);
-    shift = counts & 0x30;
+  size_t g = 0;
+  while (g < groups) {
+    // The groups up to the one in which entry `target` begins, with nothing else to do.
+    uint64_t v = 0;
+    size_t after = begun;
+    for (; g < groups; g++) {
+      // Bit 0 of byte i of the group becomes bit i of m.
+      const uint64_t bits = loadLE64(section + 8 * g) & 0x0101010101010101;
+      const unsigned m = static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
+      v = kGroupTable[m] >> shift;
+      shift = static_cast<unsigned>(v & 0x30);
+      after = begun + (v & 0xF);
+      if (target < after) break;
+      begun = after;
+    }
+    if (g == groups) break;
     while (target < after) {
       // The entry begins at the (target - begun)-th set bit of the group's begin mask.
-      unsigned begins = static_cast<unsigned>(v & 0xFF);
+      unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
       for (size_t skip = target - begun; skip > 0; skip--) begins &= begins - 1;
       if (found(8 * g + std::countr_zero(begins))) return end <= size;
     }
     begun = after;
+    g++;
   }
   unsigned toCome = shift >> 4;
   for (size_t at = 8 * groups; at < size; at++) {
@@ -158,20 +172,24 @@ inline uint32_t loadEntryQuickly(const uint8_t* p) {
   return w;
 }
 
-// Reads the entries of `count` cells of `chains` layers (1 to 4) side by side: p[j] is where
-// the next entry of layer j begins, rec the first cell's record of the first layer. Each
+// A block is decoded in two steps. First the entries of its cells are gathered, four bytes
+// each, into `words` in the grid's order (all layers of a cell together); then the words are
+// turned into records front to back, so that the grid is written once and in order.
+
+// Gathers the entries of `count` cells of `chains` layers (1 to 8) side by side: p[j] is where
+// the next entry of layer j begins, words the first cell's word of the first layer. Each
 // layer's entries are a chain in which one entry's length decides where the next begins; the
 // chains are followed together so that they overlap. Four bytes are read for every entry;
 // `safe` keeps the reads inside the data, which only the entries near its end need.
 template <bool safe, int chains>
-void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers,
-                    size_t count, int tpr) {
+void gatherChains(const uint8_t** p, const uint8_t* end, uint32_t* words, int layers,
+                  size_t count) {
   const uint8_t* q[chains];
   for (int j = 0; j < chains; j++) q[j] = p[j];
-  for (size_t i = 0; i < count; i++, rec += layers) {
+  for (size_t i = 0; i < count; i++, words += layers) {
     for (int j = 0; j < chains; j++) {
       const uint32_t w = safe ? loadEntry(q[j], end) : loadEntryQuickly(q[j]);
-      rec[j] = entryRecord(w, tpr);
+      words[j] = w;
       q[j] += 1 + 3 * (w & 1);
     }
   }
@@ -179,34 +197,75 @@ void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int lay
 }
 
 template <int chains>
-void readLayers(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers, size_t count,
-                int tpr) {
+void gatherLayers(const uint8_t** p, const uint8_t* end, uint32_t* words, int layers,
+                  size_t count) {
   // The last layer's entries lie furthest in, and the reads of `count` entries from p stay
   // below p + 4 * count.
   if (static_cast<size_t>(end - p[chains - 1]) >= 4 * count + 3)
-    readLayerBlock<false, chains>(p, end, rec, layers, count, tpr);
+    gatherChains<false, chains>(p, end, words, layers, count);
   else
-    readLayerBlock<true, chains>(p, end, rec, layers, count, tpr);
+    gatherChains<true, chains>(p, end, words, layers, count);
 }
 
-// Reads `count` cells of every layer; cursor[k] is where layer k's next entry begins.
-void readBlock(const uint8_t** cursor, const uint8_t* end, MapTile* block, int layers,
-               size_t count, int tpr) {
+// Gathers `count` cells of every layer; cursor[k] is where layer k's next entry begins.
+void gatherBlock(const uint8_t** cursor, const uint8_t* end, uint32_t* words, int layers,
+                 size_t count) {
   int k = 0;
-  for (; k + 4 <= layers; k += 4) readLayers<4>(cursor + k, end, block + k, layers, count, tpr);
+  for (; k + 8 <= layers; k += 8) gatherLayers<8>(cursor + k, end, words + k, layers, count);
+  if (k + 4 <= layers) {
+    gatherLayers<4>(cursor + k, end, words + k, layers, count);
+    k += 4;
+  }
   switch (layers - k) {
     case 3:
-      readLayers<3>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<3>(cursor + k, end, words + k, layers, count);
       break;
     case 2:
-      readLayers<2>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<2>(cursor + k, end, words + k, layers, count);
       break;
     case 1:
-      readLayers<1>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<1>(cursor + k, end, words + k, layers, count);
       break;
     default:
       break;
   }
+}
+
+// Turns `count` gathered words into records, four at a time where the machine allows it and
+// a tile's number (x + y * tpr) can be worked out in 16-bit halves.
+void makeRecords(const uint32_t* words, size_t count, int tpr, MapTile* rec) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (tpr <= 32767) {
+    // A full entry's record: the number in the low half (x * 1 + y * tpr, or the unresolved
+    // number without sheets), sheet, x and y in the high half; an empty one's is emptyTile().
+    const bool sheets = tpr > 0;
+    const __m128i factors = _mm_set1_epi32(sheets ? static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16) : 0);
+    const __m128i base = _mm_set1_epi32(
+        sheets ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF));
+    const __m128i numberMask = _mm_set1_epi32(0xFFFFFF);
+    const __m128i xMask = _mm_set1_epi32(0xFF);
+    const __m128i yMask = _mm_set1_epi32(0xFF0000);
+    const __m128i highMask = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+      const __m128i full = _mm_srai_epi32(_mm_slli_epi32(w, 31), 31);
+      // x in the low 16 bits, y in the high ones.
+      const __m128i xy = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), xMask),
+                                      _mm_and_si128(w, yMask));
+      const __m128i number = _mm_add_epi32(_mm_madd_epi16(xy, factors), base);
+      const __m128i low =
+          _mm_or_si128(_mm_and_si128(number, full), _mm_andnot_si128(full, numberMask));
+      const __m128i high =
+          _mm_or_si128(_mm_or_si128(_mm_srli_epi32(w, 24), _mm_and_si128(_mm_slli_epi32(w, 8), highMask)),
+                       _mm_xor_si128(full, ones));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + i), _mm_unpacklo_epi32(low, high));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + i + 2), _mm_unpackhi_epi32(low, high));
+    }
+  }
+#endif
+  for (; i < count; i++) rec[i] = entryRecord(words[i], tpr);
 }
 
 }  // namespace
@@ -259,11 +318,20 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
   const int tpr = context.tilesPerRow;
   MapTile* records = map.tiles.records().data();
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
+  // A block's words stay in the first level cache.
+  constexpr size_t kBlockWords = 4096;
+  const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
+  std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
+  constexpr uint64_t kSolid = tileBits(0, 0, 1, 0, 0);
+  for (size_t first = 0; first < cells; first += blockCells) {
+    const size_t count = std::min(blockCells, cells - first);
     MapTile* block = records + first * layers;
-    readBlock(cursor.data(), end, block, layers, count, tpr);
-    for (size_t i = 0; i < count; i++) block[i * layers].solid = solids[first + i] == 1 ? 1 : 0;
+    gatherBlock(cursor.data(), end, words.data(), layers, count);
+    makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, block);
+    for (size_t i = 0; i < count; i++) {
+      MapTile& cell = block[i * layers];
+      cell = tileFromBits(bitsOf(cell) | (solids[first + i] == 1 ? kSolid : 0));
+    }
   }
   in.skip(cells + tileEnd);
 
