@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "editor/formats/byte_io.h"
@@ -231,39 +231,66 @@ void gatherBlock(const uint8_t** cursor, const uint8_t* end, uint32_t* words, in
   }
 }
 
-// Turns `count` gathered words into records, four at a time where the machine allows it and
-// a tile's number (x + y * tpr) can be worked out in 16-bit halves.
-void makeRecords(const uint32_t* words, size_t count, int tpr, MapTile* rec) {
+// A full entry's record is made of two 32-bit halves: the number in the low one (x * 1 + y * tpr
+// as one multiply-add of 16-bit halves, or the unresolved number without sheets), sheet, x and
+// y in the high one; an empty entry's record is emptyTile(). The vector version below needs tpr
+// to fit 16 bits.
+constexpr int kWideFactorsTpr = 32767;
+inline int numberFactors(int tpr) {
+  return tpr > 0 ? static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16) : 0;
+}
+inline int numberBase(int tpr) {
+  return tpr > 0 ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TILVANE_TAGGED_AVX2 1
+// Eight words at a time; returns how many it turned.
+[[gnu::target("avx2")]] size_t makeRecordsAvx2(const uint32_t* words, size_t count, int tpr,
+                                              MapTile* rec) {
+  const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
+  const __m256i base = _mm256_set1_epi32(numberBase(tpr));
+  const __m256i numberMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i xMask = _mm256_set1_epi32(0xFF);
+  const __m256i yMask = _mm256_set1_epi32(0xFF0000);
+  const __m256i highMask = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+  const __m256i ones = _mm256_set1_epi32(-1);
   size_t i = 0;
-#if defined(__SSE2__)
-  if (tpr <= 32767) {
-    // A full entry's record: the number in the low half (x * 1 + y * tpr, or the unresolved
-    // number without sheets), sheet, x and y in the high half; an empty one's is emptyTile().
-    const bool sheets = tpr > 0;
-    const __m128i factors = _mm_set1_epi32(sheets ? static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16) : 0);
-    const __m128i base = _mm_set1_epi32(
-        sheets ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF));
-    const __m128i numberMask = _mm_set1_epi32(0xFFFFFF);
-    const __m128i xMask = _mm_set1_epi32(0xFF);
-    const __m128i yMask = _mm_set1_epi32(0xFF0000);
-    const __m128i highMask = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m128i ones = _mm_set1_epi32(-1);
-    for (; i + 4 <= count; i += 4) {
-      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
-      const __m128i full = _mm_srai_epi32(_mm_slli_epi32(w, 31), 31);
-      // x in the low 16 bits, y in the high ones.
-      const __m128i xy = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), xMask),
-                                      _mm_and_si128(w, yMask));
-      const __m128i number = _mm_add_epi32(_mm_madd_epi16(xy, factors), base);
-      const __m128i low =
-          _mm_or_si128(_mm_and_si128(number, full), _mm_andnot_si128(full, numberMask));
-      const __m128i high =
-          _mm_or_si128(_mm_or_si128(_mm_srli_epi32(w, 24), _mm_and_si128(_mm_slli_epi32(w, 8), highMask)),
-                       _mm_xor_si128(full, ones));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + i), _mm_unpacklo_epi32(low, high));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rec + i + 2), _mm_unpackhi_epi32(low, high));
-    }
+  for (; i + 8 <= count; i += 8) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+    const __m256i full = _mm256_srai_epi32(_mm256_slli_epi32(w, 31), 31);
+    // x in the low 16 bits, y in the high ones.
+    const __m256i xy = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), xMask),
+                                       _mm256_and_si256(w, yMask));
+    const __m256i number = _mm256_add_epi32(_mm256_madd_epi16(xy, factors), base);
+    const __m256i low = _mm256_blendv_epi8(numberMask, number, full);
+    const __m256i tile = _mm256_or_si256(_mm256_srli_epi32(w, 24),
+                                         _mm256_and_si256(_mm256_slli_epi32(w, 8), highMask));
+    const __m256i high = _mm256_blendv_epi8(ones, tile, full);
+    // Records 0, 1, 4, 5 and 2, 3, 6, 7.
+    const __m256i front = _mm256_unpacklo_epi32(low, high);
+    const __m256i back = _mm256_unpackhi_epi32(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rec + i),
+                        _mm256_permute2x128_si256(front, back, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rec + i + 4),
+                        _mm256_permute2x128_si256(front, back, 0x31));
   }
+  return i;
+}
+
+bool machineHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Turns `count` gathered words into records, eight at a time where the machine allows it.
+void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
+  size_t i = 0;
+#if defined(TILVANE_TAGGED_AVX2)
+  if (avx2 && tpr <= kWideFactorsTpr) i = makeRecordsAvx2(words, count, tpr, rec);
+#else
+  (void)avx2;
 #endif
   for (; i < count; i++) rec[i] = entryRecord(words[i], tpr);
 }
@@ -323,11 +350,16 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
   constexpr uint64_t kSolid = tileBits(0, 0, 1, 0, 0);
+#if defined(TILVANE_TAGGED_AVX2)
+  const bool avx2 = machineHasAvx2();
+#else
+  const bool avx2 = false;
+#endif
   for (size_t first = 0; first < cells; first += blockCells) {
     const size_t count = std::min(blockCells, cells - first);
     MapTile* block = records + first * layers;
     gatherBlock(cursor.data(), end, words.data(), layers, count);
-    makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, block);
+    makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
     for (size_t i = 0; i < count; i++) {
       MapTile& cell = block[i * layers];
       cell = tileFromBits(bitsOf(cell) | (solids[first + i] == 1 ? kSolid : 0));
