@@ -73,6 +73,22 @@ uint64_t loadLE64(const uint8_t* p) {
   return v;
 }
 
+// Bit 0 of byte i of the eight bytes at p, as bit i.
+inline unsigned groupBits(const uint8_t* p) {
+  const uint64_t bits = loadLE64(p) & 0x0101010101010101;
+  return static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
+}
+
+// The same of the sixteen bytes at p.
+inline unsigned pairBits(const uint8_t* p) {
+#if defined(__x86_64__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+#else
+  return groupBits(p) | groupBits(p + 8) << 8;
+#endif
+}
+
 // Finds, in the tile section of `size` bytes, the offset at which each layer's entries begin
 // (`layerStart`, `layers` values) and the offset after the last entry (`end`). False when the
 // section is shorter than its entries.
@@ -101,13 +117,20 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   size_t g = 0;
   while (g < groups) {
     // The groups up to the one in which entry `target` begins, with nothing else to do.
+    // Two groups at a time, up to the pair in which it begins, then one at a time.
+    for (; g + 2 <= groups; g += 2) {
+      const unsigned m = pairBits(section + 8 * g);
+      const uint64_t v1 = kGroupTable[m & 0xFF] >> shift;
+      const uint64_t v2 = kGroupTable[m >> 8] >> (v1 & 0x30);
+      const size_t after = begun + (v1 & 0xF) + (v2 & 0xF);
+      if (target < after) break;
+      begun = after;
+      shift = static_cast<unsigned>(v2 & 0x30);
+    }
     uint64_t v = 0;
     size_t after = begun;
     for (; g < groups; g++) {
-      // Bit 0 of byte i of the group becomes bit i of m.
-      const uint64_t bits = loadLE64(section + 8 * g) & 0x0101010101010101;
-      const unsigned m = static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
-      v = kGroupTable[m] >> shift;
+      v = kGroupTable[groupBits(section + 8 * g)] >> shift;
       shift = static_cast<unsigned>(v & 0x30);
       after = begun + (v & 0xF);
       if (target < after) break;
