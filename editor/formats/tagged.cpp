@@ -162,8 +162,15 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   return false;
 }
 
+// The bit of a gathered word (bit 1 of the flag byte, which the format does not use) that
+// carries the cell's solid byte into the record of its layer 0.
+constexpr uint32_t kSolidWord = 2;
+constexpr int kSolidShift = 23;  // from kSolidWord to the record's solid bit
+static_assert(kSolidWord << kSolidShift == tileBits(0, 0, 1, 0, 0));
+
 // The record of a tile entry's four bytes (flag, x, y, sheet as a little-endian value); of an
-// empty entry only the flag counts. Without sheets (tpr 0) a tile's number waits for them.
+// empty entry only the flag counts, and its kSolidWord bit. Without sheets (tpr 0) a tile's
+// number waits for them.
 inline MapTile entryRecord(uint32_t w, int tpr) {
   constexpr uint64_t kEmpty = bitsOf(emptyTile());
   const uint32_t x = w >> 8 & 0xFF;
@@ -174,7 +181,7 @@ inline MapTile entryRecord(uint32_t w, int tpr) {
                                  static_cast<int>(x), static_cast<int>(y));
   // Empty and full entries are mixed at random: chosen by a mask, not by a branch.
   const uint64_t full = 0 - static_cast<uint64_t>(w & 1);
-  return tileFromBits((tile & full) | (kEmpty & ~full));
+  return tileFromBits((tile & full) | (kEmpty & ~full) | (w & kSolidWord) << kSolidShift);
 }
 
 // The entry at p: four bytes, or near the end of the data what is there (an entry that short is
@@ -212,7 +219,7 @@ void gatherChains(const uint8_t** p, const uint8_t* end, uint32_t* words, int la
   for (size_t i = 0; i < count; i++, words += layers) {
     for (int j = 0; j < chains; j++) {
       const uint32_t w = safe ? loadEntry(q[j], end) : loadEntryQuickly(q[j]);
-      words[j] = w;
+      words[j] = w & ~kSolidWord;
       q[j] += 1 + 3 * (w & 1);
     }
   }
@@ -278,6 +285,7 @@ inline int numberBase(int tpr) {
   const __m256i yMask = _mm256_set1_epi32(0xFF0000);
   const __m256i highMask = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
   const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i solidBit = _mm256_set1_epi32(kSolidWord);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
@@ -286,7 +294,8 @@ inline int numberBase(int tpr) {
     const __m256i xy = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), xMask),
                                        _mm256_and_si256(w, yMask));
     const __m256i number = _mm256_add_epi32(_mm256_madd_epi16(xy, factors), base);
-    const __m256i low = _mm256_blendv_epi8(numberMask, number, full);
+    const __m256i solid = _mm256_slli_epi32(_mm256_and_si256(w, solidBit), kSolidShift);
+    const __m256i low = _mm256_or_si256(_mm256_blendv_epi8(numberMask, number, full), solid);
     const __m256i tile = _mm256_or_si256(_mm256_srli_epi32(w, 24),
                                          _mm256_and_si256(_mm256_slli_epi32(w, 8), highMask));
     const __m256i high = _mm256_blendv_epi8(ones, tile, full);
@@ -372,7 +381,6 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   constexpr size_t kBlockWords = 4096;
   const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
-  constexpr uint64_t kSolid = tileBits(0, 0, 1, 0, 0);
 #if defined(TILVANE_TAGGED_AVX2)
   const bool avx2 = machineHasAvx2();
 #else
@@ -382,11 +390,9 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
     const size_t count = std::min(blockCells, cells - first);
     MapTile* block = records + first * layers;
     gatherBlock(cursor.data(), end, words.data(), layers, count);
+    for (size_t i = 0; i < count; i++)
+      words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
     makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
-    for (size_t i = 0; i < count; i++) {
-      MapTile& cell = block[i * layers];
-      cell = tileFromBits(bitsOf(cell) | (solids[first + i] == 1 ? kSolid : 0));
-    }
   }
   in.skip(cells + tileEnd);
 
