@@ -275,7 +275,9 @@ inline int numberBase(int tpr) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TILVANE_TAGGED_AVX2 1
-// Eight words at a time; returns how many it turned.
+// Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
+// turned. The grid is written once, whole, and not read back while it is loaded: the stores go
+// past the caches (the caller fences them).
 [[gnu::target("avx2")]] size_t makeRecordsAvx2(const uint32_t* words, size_t count, int tpr,
                                               MapTile* rec) {
   const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
@@ -302,9 +304,9 @@ inline int numberBase(int tpr) {
     // Records 0, 1, 4, 5 and 2, 3, 6, 7.
     const __m256i front = _mm256_unpacklo_epi32(low, high);
     const __m256i back = _mm256_unpackhi_epi32(low, high);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rec + i),
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i),
                         _mm256_permute2x128_si256(front, back, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rec + i + 4),
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i + 4),
                         _mm256_permute2x128_si256(front, back, 0x31));
   }
   return i;
@@ -320,7 +322,11 @@ bool machineHasAvx2() {
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
 #if defined(TILVANE_TAGGED_AVX2)
-  if (avx2 && tpr <= kWideFactorsTpr) i = makeRecordsAvx2(words, count, tpr, rec);
+  if (avx2 && tpr <= kWideFactorsTpr) {
+    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
+      rec[i] = entryRecord(words[i], tpr);
+    i += makeRecordsAvx2(words + i, count - i, tpr, rec + i);
+  }
 #else
   (void)avx2;
 #endif
@@ -394,6 +400,9 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
       words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
     makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
   }
+#if defined(TILVANE_TAGGED_AVX2)
+  if (avx2) _mm_sfence();
+#endif
   in.skip(cells + tileEnd);
 
   if (version == '3') {
