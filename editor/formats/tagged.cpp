@@ -116,8 +116,8 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   const size_t groups = size / 8;
   size_t g = 0;
   while (g < groups) {
-    // The groups up to the one in which entry `target` begins, with nothing else to do.
-    // Two groups at a time, up to the pair in which it begins, then one at a time.
+    // The groups up to the one in which entry `target` begins, with nothing else to do: two
+    // at a time up to the pair in which it begins, then one at a time.
     for (; g + 2 <= groups; g += 2) {
       const unsigned m = pairBits(section + 8 * g);
       const uint64_t v1 = kGroupTable[m & 0xFF] >> shift;
@@ -265,7 +265,7 @@ void gatherBlock(const uint8_t** cursor, const uint8_t* end, uint32_t* words, in
 // as one multiply-add of 16-bit halves, or the unresolved number without sheets), sheet, x and
 // y in the high one; an empty entry's record is emptyTile(). The vector version below needs tpr
 // to fit 16 bits.
-constexpr int kWideFactorsTpr = 32767;
+constexpr int kMaxVectorTpr = 32767;
 inline int numberFactors(int tpr) {
   return tpr > 0 ? static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16) : 0;
 }
@@ -322,7 +322,7 @@ bool machineHasAvx2() {
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
 #if defined(TILVANE_TAGGED_AVX2)
-  if (avx2 && tpr <= kWideFactorsTpr) {
+  if (avx2 && tpr <= kMaxVectorTpr) {
     for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
       rec[i] = entryRecord(words[i], tpr);
     i += makeRecordsAvx2(words + i, count - i, tpr, rec + i);
