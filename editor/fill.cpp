@@ -436,11 +436,16 @@ class ConnectedRuns {
   // last, y) for every other run, row by row, left to right.
   template <typename Take, typename Other>
   void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
+    // A run's parent never comes after it, so in run order each parent is already the root
+    // of its region when its children are reached: one step puts every run on its root.
+    for (uint32_t r = 0; r < parent_.size(); ++r) parent_[r] = parent_[parent_[r]];
+    std::vector<uint8_t> taken(runs_.size(), 0);
+    for (int64_t region : regions)
+      if (region >= 0) taken[static_cast<size_t>(region)] = 1;
     const int height = static_cast<int>(rowStart_.size()) - 1;
     for (int y = 0; y < height; ++y) {
       for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r) {
-        const int64_t region = root(r);
-        if (std::find(regions.begin(), regions.end(), region) != regions.end())
+        if (taken[parent_[r]])
           take(runs_[r].first, runs_[r].last, y);
         else
           other(runs_[r].first, runs_[r].last, y);
