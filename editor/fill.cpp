@@ -16,6 +16,7 @@
 #include <allegro5/allegro.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <stack>
@@ -400,26 +401,32 @@ class ConnectedRuns {
   ConnectedRuns(const GridWalk& grid, Open&& open) {
     rowStart_.reserve(static_cast<size_t>(grid.height) + 1);
     rowStart_.push_back(0);
+    // A row's open cells as bits, 64 cells a word, with a clear word after the last: the cells
+    // are tested without a branch on their outcome, and the runs are then found a word at a
+    // time.
+    const size_t words = static_cast<size_t>(grid.width) / 64 + 1;
+    std::vector<uint64_t> bits(words);
     for (int y = 0; y < grid.height; ++y) {
-      MapTile* const row = grid.row(y);
+      MapTile* cell = grid.row(y);
+      for (size_t w = 0; w < words; ++w) {
+        const int count = std::clamp(grid.width - static_cast<int>(w * 64), 0, 64);
+        uint64_t word = 0;
+        for (int b = 0; b < count; ++b, cell += grid.layers)
+          word |= static_cast<uint64_t>(open(cell) ? 1 : 0) << b;
+        bits[w] = word;
+      }
       const uint32_t above = y > 0 ? rowStart_[y - 1] : 0;
       const uint32_t aboveEnd = rowStart_[y];
       uint32_t touching = above;  // the first run above that can touch the next run
-      int first = -1;  // of the run under way
-      MapTile* cell = row;
-      for (int x = 0; x <= grid.width; ++x, cell += grid.layers) {
-        if (x < grid.width && open(cell)) {
-          if (first < 0) first = x;
-          continue;
-        }
-        if (first < 0) continue;
-        const int last = x - 1;
+      for (int x = nextBit(bits, 0, true); x < grid.width;) {
+        const int first = x;
+        const int last = nextBit(bits, first, false) - 1;
         const uint32_t id = static_cast<uint32_t>(runs_.size());
         runs_.push_back(Run{first, last});
         parent_.push_back(id);
         while (touching < aboveEnd && runs_[touching].last < first) ++touching;
         for (uint32_t k = touching; k < aboveEnd && runs_[k].first <= last; ++k) unite(id, k);
-        first = -1;
+        x = last + 1 < grid.width ? nextBit(bits, last + 1, true) : grid.width;
       }
       rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
     }
@@ -457,6 +464,19 @@ class ConnectedRuns {
   struct Run {
     int first, last;
   };
+
+  // The first cell from `from` on whose bit is `set`; the clear word after the row's last
+  // cell ends a search for a clear bit, and a search for a set bit that finds none gives a
+  // position at or past the row's end.
+  static int nextBit(const std::vector<uint64_t>& bits, int from, bool set) {
+    size_t w = static_cast<size_t>(from) / 64;
+    uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from % 64));
+    while (word == 0) {
+      if (++w == bits.size()) return static_cast<int>(w * 64);
+      word = set ? bits[w] : ~bits[w];
+    }
+    return static_cast<int>(w * 64) + std::countr_zero(word);
+  }
 
   uint32_t root(uint32_t r) {
     while (parent_[r] != r) {
@@ -497,13 +517,13 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
   ConnectedRuns runs(grid, [&](MapTile* cell) {
-    if (same(cell)) return true;
+    const bool like = same(cell);
     const uint64_t v = bitsOf(cell[0]);
-    if (v & visited) {
+    if (!like & ((v & visited) != 0)) {
       grid.willWrite(cell, 1);
       cell[0] = tileFromBits(v & ~visited);
     }
-    return false;
+    return like;
   });
   const std::vector<int64_t> region = {runs.regionOf(x, y)};
   auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
@@ -641,7 +661,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   const uint64_t walk = subtract ? mark : 0;
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
+  auto open = [&](const MapTile* cell) { return ((bitsOf(cell[0]) & mark) == walk) & same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
     grid.willWriteRun(first, last, y);
