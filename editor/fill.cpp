@@ -480,9 +480,11 @@ class ConnectedRuns {
       runs_.push_back(Run{first, last});
       parent_.push_back(id);
       while (touching < nextEnd && runs_[touching].last < first) ++touching;
-      for (uint32_t k = touching; k < nextEnd && runs_[k].first <= last; ++k) unite(id, k);
-      if (y == seedY && first <= seedX && seedX <= last) seed_ = id;
-      const bool now = seed_ != kNoRun && root(id) == root(seed_);
+      uint32_t region = id;  // the run's root, as far as it is joined yet
+      for (uint32_t k = touching; k < nextEnd && runs_[k].first <= last; ++k)
+        region = unite(region, k);
+      if (y == seedY && first <= seedX && seedX <= last) seedRoot_ = region;
+      const bool now = region == seedRoot_;
       handed_.push_back(now ? 1 : 0);
       if (now) take(first, last, y);
       x = last + 1 < grid.width ? nextBit(bits, last + 1, true) : grid.width;
@@ -510,11 +512,15 @@ class ConnectedRuns {
     }
     return r;
   }
-  // The region of the lower id stands for both.
-  void unite(uint32_t a, uint32_t b) {
-    a = root(a);
+  // The region of the lower id stands for both; returns it. `a` is a root.
+  uint32_t unite(uint32_t a, uint32_t b) {
     b = root(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    if (a == b) return a;
+    const uint32_t low = std::min(a, b);
+    const uint32_t high = std::max(a, b);
+    parent_[high] = low;
+    if (seedRoot_ == high) seedRoot_ = low;
+    return low;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
@@ -538,7 +544,7 @@ class ConnectedRuns {
   std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
-  uint32_t seed_ = kNoRun;  // the run holding the seed cell, once found
+  uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
 };
 
 // Clears the fill's marks of cells first ... last of row y.
