@@ -9,13 +9,15 @@
 // when it is reached, and only cells not reached yet are compared, so the region, the tiles
 // written and the marks are those of the connected cells of the map as it was, in any order.
 // The wand and the left-button fill therefore find the region by connected runs: the map is
-// read once in its own order, each row's runs of like cells joined to those of the row above
-// that they touch, and the region's runs are then written or selected. Their cost follows the
+// read once, row by row from the pressed cell's row outwards, each row's runs of like cells
+// joined to those of the row read before that they touch; the runs found joined to the pressed
+// cell's are written or selected at once, the rest of the region's runs at the end. Their cost follows the
 // map's size, not the region's shape. The right-button fill that paints the layer its region
 // was found on keeps the depth-first order of fill()'s single steps, on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <stack>
@@ -389,61 +391,63 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
   return wrote;
 }
 
-// The connected runs of a map: every row's runs of cells that a test accepts, in row order, and
-// the runs joined into regions where a run shares a column with one in the row above. The map
-// is read once, in its own order, so the cost does not depend on the region's shape.
+// The connected runs of a map: every row's runs of cells that a test accepts, and the runs
+// joined into regions where a run shares a column with one in the next row. The map is read
+// once, so the cost does not depend on the region's shape: from the seed's row down to the
+// last row, then from the row above the seed's up to the first, each row joined to the one read
+// before it (the seed's row to the row above it when that one is read). A run that is joined to
+// the seed's run when it is found belongs to the seed's region for certain and is handed over
+// at once, while its row is still in the cache; the rest wait for forEachRun.
 class ConnectedRuns {
  public:
-  // Reads the map; open(cell) is called once for every cell, in the map's order, with the
-  // cell's first record, and may change the cell's marks.
-  template <typename Open>
-  ConnectedRuns(const GridWalk& grid, Open&& open) {
-    rowStart_.reserve(static_cast<size_t>(grid.height) + 1);
-    rowStart_.push_back(0);
-    for (int y = 0; y < grid.height; ++y) {
-      MapTile* const row = grid.row(y);
-      const uint32_t above = y > 0 ? rowStart_[y - 1] : 0;
-      const uint32_t aboveEnd = rowStart_[y];
-      uint32_t touching = above;  // the first run above that can touch the next run
-      int first = -1;  // of the run under way
-      MapTile* cell = row;
-      for (int x = 0; x <= grid.width; ++x, cell += grid.layers) {
-        if (x < grid.width && open(cell)) {
-          if (first < 0) first = x;
-          continue;
-        }
-        if (first < 0) continue;
-        const int last = x - 1;
-        const uint32_t id = static_cast<uint32_t>(runs_.size());
-        runs_.push_back(Run{first, last});
-        parent_.push_back(id);
-        while (touching < aboveEnd && runs_[touching].last < first) ++touching;
-        for (uint32_t k = touching; k < aboveEnd && runs_[k].first <= last; ++k) unite(id, k);
-        first = -1;
-      }
-      rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
-    }
+  // Reads the map; open(cell) is called once for every cell, row by row in the order above,
+  // with the cell's first record, and may change the cell's marks. take(first, last, y) gets
+  // each run found joined to the run holding (seedX, seedY), if that cell is open; it may
+  // change the cells of its run. seedY is a row of the map.
+  template <typename Open, typename Take>
+  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, Open&& open, Take&& take) {
+    runs_.clear();
+    parent_.clear();
+    handed_.clear();
+    rowFirst_.assign(static_cast<size_t>(grid.height), 0);
+    rowEnd_.assign(static_cast<size_t>(grid.height), 0);
+    // A row's open cells as bits, 64 cells a word, with a clear word after the last: the cells
+    // are tested without a branch on their outcome, and the runs are then found a word at a
+    // time.
+    std::vector<uint64_t>& bits = lists_.bits;
+    bits.assign(static_cast<size_t>(grid.width) / 64 + 1, 0);
+    for (int y = seedY; y < grid.height; ++y)
+      readRow(grid, bits, y, y > seedY ? y - 1 : -1, seedX, seedY, open, take);
+    for (int y = seedY - 1; y >= 0; --y)
+      readRow(grid, bits, y, y + 1, seedX, seedY, open, take);
   }
 
   // The region of cell (x, y), or -1 when no run holds it.
   int64_t regionOf(int x, int y) {
-    for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r)
+    for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r)
       if (runs_[r].first <= x && x <= runs_[r].last) return root(r);
     return -1;
   }
 
-  // Calls take(first, last, y) for every run of the regions in `regions` and other(first,
-  // last, y) for every other run, row by row, left to right.
+  // Calls take(first, last, y) for every run of the regions in `regions` that was not handed
+  // over while reading and other(first, last, y) for every run of other regions, row by row,
+  // left to right.
   template <typename Take, typename Other>
   void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
-    const int height = static_cast<int>(rowStart_.size()) - 1;
-    for (int y = 0; y < height; ++y) {
-      for (uint32_t r = rowStart_[y]; r < rowStart_[y + 1]; ++r) {
-        const int64_t region = root(r);
-        if (std::find(regions.begin(), regions.end(), region) != regions.end())
-          take(runs_[r].first, runs_[r].last, y);
+    // A run's parent never comes after it, so in run order each parent is already the root
+    // of its region when its children are reached: one step puts every run on its root.
+    for (uint32_t r = 0; r < parent_.size(); ++r) parent_[r] = parent_[parent_[r]];
+    std::vector<uint8_t>& taken = lists_.taken;
+    taken.assign(runs_.size(), 0);
+    for (int64_t region : regions)
+      if (region >= 0) taken[static_cast<size_t>(region)] = 1;
+    for (size_t y = 0; y < rowFirst_.size(); ++y) {
+      for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
+        if (handed_[r]) continue;
+        if (taken[parent_[r]])
+          take(runs_[r].first, runs_[r].last, static_cast<int>(y));
         else
-          other(runs_[r].first, runs_[r].last, y);
+          other(runs_[r].first, runs_[r].last, static_cast<int>(y));
       }
     }
   }
@@ -452,6 +456,54 @@ class ConnectedRuns {
   struct Run {
     int first, last;
   };
+  static constexpr uint32_t kNoRun = UINT32_MAX;
+
+  // Row y, its runs joined to those of row `next` (-1: none) that share a column with them.
+  template <typename Open, typename Take>
+  void readRow(const GridWalk& grid, std::vector<uint64_t>& bits, int y, int next, int seedX,
+               int seedY, Open& open, Take& take) {
+    MapTile* cell = grid.row(y);
+    for (size_t w = 0; w < bits.size(); ++w) {
+      const int count = std::clamp(grid.width - static_cast<int>(w * 64), 0, 64);
+      uint64_t word = 0;
+      for (int b = 0; b < count; ++b, cell += grid.layers)
+        word |= static_cast<uint64_t>(open(cell) ? 1 : 0) << b;
+      bits[w] = word;
+    }
+    const uint32_t nextEnd = next >= 0 ? rowEnd_[next] : 0;
+    uint32_t touching = next >= 0 ? rowFirst_[next] : 0;  // the first that can touch the next run
+    rowFirst_[y] = static_cast<uint32_t>(runs_.size());
+    for (int x = nextBit(bits, 0, true); x < grid.width;) {
+      const int first = x;
+      const int last = nextBit(bits, first, false) - 1;
+      const uint32_t id = static_cast<uint32_t>(runs_.size());
+      runs_.push_back(Run{first, last});
+      parent_.push_back(id);
+      while (touching < nextEnd && runs_[touching].last < first) ++touching;
+      uint32_t region = id;  // the run's root, as far as it is joined yet
+      for (uint32_t k = touching; k < nextEnd && runs_[k].first <= last; ++k)
+        region = unite(region, k);
+      if (y == seedY && first <= seedX && seedX <= last) seedRoot_ = region;
+      const bool now = region == seedRoot_;
+      handed_.push_back(now ? 1 : 0);
+      if (now) take(first, last, y);
+      x = last + 1 < grid.width ? nextBit(bits, last + 1, true) : grid.width;
+    }
+    rowEnd_[y] = static_cast<uint32_t>(runs_.size());
+  }
+
+  // The first cell from `from` on whose bit is `set`; the clear word after the row's last
+  // cell ends a search for a clear bit, and a search for a set bit that finds none gives a
+  // position at or past the row's end.
+  static int nextBit(const std::vector<uint64_t>& bits, int from, bool set) {
+    size_t w = static_cast<size_t>(from) / 64;
+    uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from % 64));
+    while (word == 0) {
+      if (++w == bits.size()) return static_cast<int>(w * 64);
+      word = set ? bits[w] : ~bits[w];
+    }
+    return static_cast<int>(w * 64) + std::countr_zero(word);
+  }
 
   uint32_t root(uint32_t r) {
     while (parent_[r] != r) {
@@ -460,16 +512,39 @@ class ConnectedRuns {
     }
     return r;
   }
-  // The region of the lower id stands for both.
-  void unite(uint32_t a, uint32_t b) {
-    a = root(a);
+  // The region of the lower id stands for both; returns it. `a` is a root.
+  uint32_t unite(uint32_t a, uint32_t b) {
     b = root(b);
-    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    if (a == b) return a;
+    const uint32_t low = std::min(a, b);
+    const uint32_t high = std::max(a, b);
+    parent_[high] = low;
+    if (seedRoot_ == high) seedRoot_ = low;
+    return low;
   }
 
-  std::vector<Run> runs_;
-  std::vector<uint32_t> parent_;
-  std::vector<uint32_t> rowStart_;  // the first run of each row, and the end of the last
+  // The searches' lists, kept from one search to the next with their storage: a search then
+  // allocates nothing while it reads and writes the map, beyond the chunks it takes. One
+  // search at a time.
+  struct Lists {
+    std::vector<Run> runs;
+    std::vector<uint32_t> parent;
+    std::vector<uint8_t> handed, taken;
+    std::vector<uint32_t> rowFirst, rowEnd;
+    std::vector<uint64_t> bits;
+  };
+  static Lists& lists() {
+    static thread_local Lists kept;
+    return kept;
+  }
+
+  Lists& lists_ = lists();
+  std::vector<Run>& runs_ = lists_.runs;  // in the order they were found
+  std::vector<uint32_t>& parent_ = lists_.parent;
+  std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
+  std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
+  std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
+  uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
 };
 
 // Clears the fill's marks of cells first ... last of row y.
@@ -485,48 +560,44 @@ void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
 }
 
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
-// map is read once, finding the runs of like cells and clearing the old marks of the others;
-// then the runs of the start cell's region are filled and marked, and the old marks of the
-// other runs cleared. True when it wrote a tile.
+// map is read once, finding the runs of like cells and clearing the old marks of the others,
+// and filling and marking the runs found joined to the start cell's; then the rest of the
+// start cell's region is filled and marked, and the old marks of the other runs cleared. True
+// when it wrote a tile.
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  ConnectedRuns runs(grid, [&](MapTile* cell) {
-    if (same(cell)) return true;
+  auto open = [&](MapTile* cell) {
+    const bool like = same(cell);
     const uint64_t v = bitsOf(cell[0]);
-    if (v & visited) {
+    if (!like & ((v & visited) != 0)) {
       grid.willWrite(cell, 1);
       cell[0] = tileFromBits(v & ~visited);
     }
-    return false;
-  });
-  const std::vector<int64_t> region = {runs.regionOf(x, y)};
+    return like;
+  };
   auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
-  bool wrote = false;
+  // fillCell(cell, px, py) writes one cell of the region and sets its mark.
+  auto search = [&](auto& fillCell) {
+    auto take = [&](int first, int last, int py) {
+      grid.willWriteRun(first, last, py);
+      MapTile* cell = grid.cell(first, py);
+      for (int px = first; px <= last; ++px, cell += grid.layers) fillCell(cell, px, py);
+    };
+    ConnectedRuns runs(grid, x, y, open, take);
+    runs.forEachRun({runs.regionOf(x, y)}, take, clearRun);
+  };
   if (pattern.prepared()) {
-    FillTiles::Writer take(pattern, layer, visited);
-    runs.forEachRun(
-        region,
-        [&](int first, int last, int py) {
-          grid.willWriteRun(first, last, py);
-          MapTile* cell = grid.cell(first, py);
-          for (int px = first; px <= last; ++px, cell += grid.layers) take(cell, px, py);
-        },
-        clearRun);
-    wrote = take.wrote();
-  } else {
-    runs.forEachRun(
-        region,
-        [&](int first, int last, int py) {
-          grid.willWriteRun(first, last, py);
-          MapTile* cell = grid.cell(first, py);
-          for (int px = first; px <= last; ++px, cell += grid.layers) {
-            wrote |= pattern.write(cell[layer], px, py);
-            cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
-          }
-        },
-        clearRun);
+    FillTiles::Writer writer(pattern, layer, visited);
+    search(writer);
+    return writer.wrote();
   }
+  bool wrote = false;
+  auto writeCell = [&](MapTile* cell, int px, int py) {
+    wrote |= pattern.write(cell[layer], px, py);
+    cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+  };
+  search(writeCell);
   return wrote;
 }
 
@@ -636,7 +707,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   const uint64_t walk = subtract ? mark : 0;
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell) { return (bitsOf(cell[0]) & mark) == walk && same(cell); };
+  auto open = [&](const MapTile* cell) { return ((bitsOf(cell[0]) & mark) == walk) & same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
     grid.willWriteRun(first, last, y);
@@ -661,7 +732,8 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   // from its neighbours.
   const bool startOpen = open(start);
   if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
-  ConnectedRuns runs(grid, open);
+  // From the pressed cell when it is open, its region's runs taken as they are found.
+  ConnectedRuns runs(grid, cx, cy, open, take);
   std::vector<int64_t> regions;
   if (startOpen) {
     regions.push_back(runs.regionOf(cx, cy));

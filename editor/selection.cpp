@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -141,11 +142,29 @@ void T_Leveleditor::unmark(std::pair<int, int> cell) {
 void T_Leveleditor::selectNone() {
   disable_selection_menu_items();
   enable_select_all_menu_item();
-  if (tiles.layers() > 0) {
-    for (int r = 0; r < getHeight(); ++r)
-      for (int c = 0; c < getWidth(); ++c)
-        if (std::as_const(tiles).at(c, r, 0).flags & TILE_SELECTED)
-          tiles.at(c, r, 0).flags &= static_cast<uint8_t>(~TILE_SELECTED);
+  if (tiles.layers() > 0 && !tiles.empty()) {
+    // Rows the counters show to hold no mark are passed over. The records are read in place
+    // and each chunk is taken for writing once, at its first mark, so that chunks holding no
+    // mark stay shared with the undo history.
+    const bool counted = static_cast<int>(selectedInRow.size()) == tiles.height();
+    const uint64_t mark = tileBits(0, 0, 0, 0, 0, TILE_SELECTED);
+    const size_t layers = static_cast<size_t>(tiles.layers());
+    const size_t width = static_cast<size_t>(tiles.width());
+    MapTile* const records = tiles.recordsForAnnouncedWrites();
+    size_t taken = SIZE_MAX;  // the chunk last taken for writing
+    for (int r = 0; r < tiles.height(); ++r) {
+      if (counted && selectedInRow[r] == 0) continue;
+      const size_t first = static_cast<size_t>(r) * width * layers;
+      for (size_t i = first, end = first + width * layers; i < end; i += layers) {
+        const uint64_t v = bitsOf(records[i]);
+        if ((v & mark) == 0) continue;
+        if (TileGrid::chunkOfRecord(i) != taken) {
+          taken = TileGrid::chunkOfRecord(i);
+          tiles.announceWrite(i, 1);
+        }
+        records[i] = tileFromBits(v & ~mark);
+      }
+    }
   }
   selectedCount = 0;
   std::fill(selectedInColumn.begin(), selectedInColumn.end(), 0);

@@ -550,9 +550,10 @@ class FillReferenceTest : public FillTest {
   }
 
   // The same random map, layer visibility, current layer and sheet, blank tiles, selection and
-  // stale fill marks in both editors.
-  void makeScene() {
-    const int width = 1 + static_cast<int>(below(below(4) == 0 ? 60 : 16));
+  // stale fill marks in both editors; `width` cells wide when it is given.
+  void makeScene(int givenWidth = 0) {
+    const int width =
+        givenWidth > 0 ? givenWidth : 1 + static_cast<int>(below(below(4) == 0 ? 60 : 16));
     const int height = 1 + static_cast<int>(below(below(4) == 0 ? 60 : 16));
     const int layers = 1 + static_cast<int>(below(4));
     const int tiles = 1 + static_cast<int>(below(3));
@@ -662,6 +663,22 @@ TEST_F(FillReferenceTest, PressesOnRandomMapsGiveTheDescribedSearchsResult) {
     for (int round = 0; round < 4; ++round) {
       pressBoth(round);
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// The searches test a row's cells 64 at a time: rows just below, at and past one and two such
+// words, with runs that cross from one word into the next.
+TEST_F(FillReferenceTest, PressesOnMapsWiderThanAWordOfCells) {
+  for (const int width : {63, 64, 65, 127, 128, 129, 200}) {
+    for (int scene = 0; scene < 40; ++scene) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", scene " + std::to_string(scene));
+      makeScene(width);
+      ASSERT_TRUE(outcomeOf(ed()) == outcomeOf(*reference));
+      for (int round = 0; round < 4; ++round) {
+        pressBoth(round);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }
