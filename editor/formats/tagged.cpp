@@ -19,6 +19,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
 
@@ -35,9 +39,10 @@ constexpr int kMaxLayers = 255;
 // when the group starts (0 to 3), decides which bytes of the group begin entries and how many
 // bytes are still to come after it.
 
-// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): the
-// bytes that begin entries (bits 0-7), how many they are (bits 8-11) and the outgoing count
-// (bits 12-13).
+// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): how
+// many bytes begin entries (bits 0-3), the outgoing count (bits 4-5, so that 16 times it, the
+// shift for the next group, is the value's bits as they are) and which bytes they are (bits
+// 8-15). The group after depends on this one through one shift and one mask.
 constexpr std::array<uint64_t, 256> makeGroupTable() {
   std::array<uint64_t, 256> table{};
   for (int m = 0; m < 256; m++) {
@@ -54,7 +59,7 @@ constexpr std::array<uint64_t, 256> makeGroupTable() {
           toCome--;
         }
       }
-      table[m] |= static_cast<uint64_t>(begins | count << 8 | toCome << 12) << (16 * s);
+      table[m] |= static_cast<uint64_t>(count | toCome << 4 | begins << 8) << (16 * s);
     }
   }
   return table;
@@ -66,6 +71,22 @@ uint64_t loadLE64(const uint8_t* p) {
   std::memcpy(&v, p, sizeof v);
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
+}
+
+// Bit 0 of byte i of the eight bytes at p, as bit i.
+inline unsigned groupBits(const uint8_t* p) {
+  const uint64_t bits = loadLE64(p) & 0x0101010101010101;
+  return static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
+}
+
+// The same of the sixteen bytes at p.
+inline unsigned pairBits(const uint8_t* p) {
+#if defined(__x86_64__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+#else
+  return groupBits(p) | groupBits(p + 8) << 8;
+#endif
 }
 
 // Finds, in the tile section of `size` bytes, the offset at which each layer's entries begin
@@ -93,21 +114,37 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   size_t begun = 0;     // entries begun before the current group
   unsigned shift = 0;   // 16 times the bytes of an entry still to come
   const size_t groups = size / 8;
-  for (size_t g = 0; g < groups; g++) {
-    // Bit 0 of byte i of the group becomes bit i of m.
-    const uint64_t bits = loadLE64(section + 8 * g) & 0x0101010101010101;
-    const unsigned m = static_cast<unsigned>((bits * 0x0102040810204080) >> 56);
-    const uint64_t v = kGroupTable[m] >> shift;
-    const unsigned counts = static_cast<unsigned>(v >> 8);
-    const size_t after = begun + (counts & 0xF);
-    shift = counts & 0x30;
+  size_t g = 0;
+  while (g < groups) {
+    // The groups up to the one in which entry `target` begins, with nothing else to do: two
+    // at a time up to the pair in which it begins, then one at a time.
+    for (; g + 2 <= groups; g += 2) {
+      const unsigned m = pairBits(section + 8 * g);
+      const uint64_t v1 = kGroupTable[m & 0xFF] >> shift;
+      const uint64_t v2 = kGroupTable[m >> 8] >> (v1 & 0x30);
+      const size_t after = begun + (v1 & 0xF) + (v2 & 0xF);
+      if (target < after) break;
+      begun = after;
+      shift = static_cast<unsigned>(v2 & 0x30);
+    }
+    uint64_t v = 0;
+    size_t after = begun;
+    for (; g < groups; g++) {
+      v = kGroupTable[groupBits(section + 8 * g)] >> shift;
+      shift = static_cast<unsigned>(v & 0x30);
+      after = begun + (v & 0xF);
+      if (target < after) break;
+      begun = after;
+    }
+    if (g == groups) break;
     while (target < after) {
       // The entry begins at the (target - begun)-th set bit of the group's begin mask.
-      unsigned begins = static_cast<unsigned>(v & 0xFF);
+      unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
       for (size_t skip = target - begun; skip > 0; skip--) begins &= begins - 1;
       if (found(8 * g + std::countr_zero(begins))) return end <= size;
     }
     begun = after;
+    g++;
   }
   unsigned toCome = shift >> 4;
   for (size_t at = 8 * groups; at < size; at++) {
@@ -125,8 +162,15 @@ bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
   return false;
 }
 
+// The bit of a gathered word (bit 1 of the flag byte, which the format does not use) that
+// carries the cell's solid byte into the record of its layer 0.
+constexpr uint32_t kSolidWord = 2;
+constexpr int kSolidShift = 23;  // from kSolidWord to the record's solid bit
+static_assert(kSolidWord << kSolidShift == tileBits(0, 0, 1, 0, 0));
+
 // The record of a tile entry's four bytes (flag, x, y, sheet as a little-endian value); of an
-// empty entry only the flag counts. Without sheets (tpr 0) a tile's number waits for them.
+// empty entry only the flag counts, and its kSolidWord bit. Without sheets (tpr 0) a tile's
+// number waits for them.
 inline MapTile entryRecord(uint32_t w, int tpr) {
   constexpr uint64_t kEmpty = bitsOf(emptyTile());
   const uint32_t x = w >> 8 & 0xFF;
@@ -137,7 +181,7 @@ inline MapTile entryRecord(uint32_t w, int tpr) {
                                  static_cast<int>(x), static_cast<int>(y));
   // Empty and full entries are mixed at random: chosen by a mask, not by a branch.
   const uint64_t full = 0 - static_cast<uint64_t>(w & 1);
-  return tileFromBits((tile & full) | (kEmpty & ~full));
+  return tileFromBits((tile & full) | (kEmpty & ~full) | (w & kSolidWord) << kSolidShift);
 }
 
 // The entry at p: four bytes, or near the end of the data what is there (an entry that short is
@@ -158,20 +202,24 @@ inline uint32_t loadEntryQuickly(const uint8_t* p) {
   return w;
 }
 
-// Reads the entries of `count` cells of `chains` layers (1 to 4) side by side: p[j] is where
-// the next entry of layer j begins, rec the first cell's record of the first layer. Each
+// A block is decoded in two steps. First the entries of its cells are gathered, four bytes
+// each, into `words` in the grid's order (all layers of a cell together); then the words are
+// turned into records front to back, so that the grid is written once and in order.
+
+// Gathers the entries of `count` cells of `chains` layers (1 to 8) side by side: p[j] is where
+// the next entry of layer j begins, words the first cell's word of the first layer. Each
 // layer's entries are a chain in which one entry's length decides where the next begins; the
 // chains are followed together so that they overlap. Four bytes are read for every entry;
 // `safe` keeps the reads inside the data, which only the entries near its end need.
 template <bool safe, int chains>
-void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers,
-                    size_t count, int tpr) {
+void gatherChains(const uint8_t** p, const uint8_t* end, uint32_t* words, int layers,
+                  size_t count) {
   const uint8_t* q[chains];
   for (int j = 0; j < chains; j++) q[j] = p[j];
-  for (size_t i = 0; i < count; i++, rec += layers) {
+  for (size_t i = 0; i < count; i++, words += layers) {
     for (int j = 0; j < chains; j++) {
       const uint32_t w = safe ? loadEntry(q[j], end) : loadEntryQuickly(q[j]);
-      rec[j] = entryRecord(w, tpr);
+      words[j] = w & ~kSolidWord;
       q[j] += 1 + 3 * (w & 1);
     }
   }
@@ -179,34 +227,110 @@ void readLayerBlock(const uint8_t** p, const uint8_t* end, MapTile* rec, int lay
 }
 
 template <int chains>
-void readLayers(const uint8_t** p, const uint8_t* end, MapTile* rec, int layers, size_t count,
-                int tpr) {
+void gatherLayers(const uint8_t** p, const uint8_t* end, uint32_t* words, int layers,
+                  size_t count) {
   // The last layer's entries lie furthest in, and the reads of `count` entries from p stay
   // below p + 4 * count.
   if (static_cast<size_t>(end - p[chains - 1]) >= 4 * count + 3)
-    readLayerBlock<false, chains>(p, end, rec, layers, count, tpr);
+    gatherChains<false, chains>(p, end, words, layers, count);
   else
-    readLayerBlock<true, chains>(p, end, rec, layers, count, tpr);
+    gatherChains<true, chains>(p, end, words, layers, count);
 }
 
-// Reads `count` cells of every layer; cursor[k] is where layer k's next entry begins.
-void readBlock(const uint8_t** cursor, const uint8_t* end, MapTile* block, int layers,
-               size_t count, int tpr) {
+// Gathers `count` cells of every layer; cursor[k] is where layer k's next entry begins.
+void gatherBlock(const uint8_t** cursor, const uint8_t* end, uint32_t* words, int layers,
+                 size_t count) {
   int k = 0;
-  for (; k + 4 <= layers; k += 4) readLayers<4>(cursor + k, end, block + k, layers, count, tpr);
+  for (; k + 8 <= layers; k += 8) gatherLayers<8>(cursor + k, end, words + k, layers, count);
+  if (k + 4 <= layers) {
+    gatherLayers<4>(cursor + k, end, words + k, layers, count);
+    k += 4;
+  }
   switch (layers - k) {
     case 3:
-      readLayers<3>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<3>(cursor + k, end, words + k, layers, count);
       break;
     case 2:
-      readLayers<2>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<2>(cursor + k, end, words + k, layers, count);
       break;
     case 1:
-      readLayers<1>(cursor + k, end, block + k, layers, count, tpr);
+      gatherLayers<1>(cursor + k, end, words + k, layers, count);
       break;
     default:
       break;
   }
+}
+
+// A full entry's record is made of two 32-bit halves: the number in the low one (x * 1 + y * tpr
+// as one multiply-add of 16-bit halves, or the unresolved number without sheets), sheet, x and
+// y in the high one; an empty entry's record is emptyTile(). The vector version below needs tpr
+// to fit 16 bits.
+constexpr int kMaxVectorTpr = 32767;
+inline int numberFactors(int tpr) {
+  return tpr > 0 ? static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16) : 0;
+}
+inline int numberBase(int tpr) {
+  return tpr > 0 ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TILVANE_TAGGED_AVX2 1
+// Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
+// turned. The grid is written once, whole, and not read back while it is loaded: the stores go
+// past the caches (the caller fences them).
+[[gnu::target("avx2")]] size_t makeRecordsAvx2(const uint32_t* words, size_t count, int tpr,
+                                              MapTile* rec) {
+  const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
+  const __m256i base = _mm256_set1_epi32(numberBase(tpr));
+  const __m256i numberMask = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i xMask = _mm256_set1_epi32(0xFF);
+  const __m256i yMask = _mm256_set1_epi32(0xFF0000);
+  const __m256i highMask = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i solidBit = _mm256_set1_epi32(kSolidWord);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+    const __m256i full = _mm256_srai_epi32(_mm256_slli_epi32(w, 31), 31);
+    // x in the low 16 bits, y in the high ones.
+    const __m256i xy = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), xMask),
+                                       _mm256_and_si256(w, yMask));
+    const __m256i number = _mm256_add_epi32(_mm256_madd_epi16(xy, factors), base);
+    const __m256i solid = _mm256_slli_epi32(_mm256_and_si256(w, solidBit), kSolidShift);
+    const __m256i low = _mm256_or_si256(_mm256_blendv_epi8(numberMask, number, full), solid);
+    const __m256i tile = _mm256_or_si256(_mm256_srli_epi32(w, 24),
+                                         _mm256_and_si256(_mm256_slli_epi32(w, 8), highMask));
+    const __m256i high = _mm256_blendv_epi8(ones, tile, full);
+    // Records 0, 1, 4, 5 and 2, 3, 6, 7.
+    const __m256i front = _mm256_unpacklo_epi32(low, high);
+    const __m256i back = _mm256_unpackhi_epi32(low, high);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i),
+                        _mm256_permute2x128_si256(front, back, 0x20));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i + 4),
+                        _mm256_permute2x128_si256(front, back, 0x31));
+  }
+  return i;
+}
+
+bool machineHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Turns `count` gathered words into records, eight at a time where the machine allows it.
+void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
+  size_t i = 0;
+#if defined(TILVANE_TAGGED_AVX2)
+  if (avx2 && tpr <= kMaxVectorTpr) {
+    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
+      rec[i] = entryRecord(words[i], tpr);
+    i += makeRecordsAvx2(words + i, count - i, tpr, rec + i);
+  }
+#else
+  (void)avx2;
+#endif
+  for (; i < count; i++) rec[i] = entryRecord(words[i], tpr);
 }
 
 }  // namespace
@@ -259,12 +383,26 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
   const int tpr = context.tilesPerRow;
   MapTile* records = map.tiles.records().data();
-  for (size_t first = 0; first < cells; first += kBlockCells) {
-    const size_t count = std::min(kBlockCells, cells - first);
+  // A block's words stay in the first level cache.
+  constexpr size_t kBlockWords = 4096;
+  const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
+  std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
+#if defined(TILVANE_TAGGED_AVX2)
+  const bool avx2 = machineHasAvx2();
+#else
+  const bool avx2 = false;
+#endif
+  for (size_t first = 0; first < cells; first += blockCells) {
+    const size_t count = std::min(blockCells, cells - first);
     MapTile* block = records + first * layers;
-    readBlock(cursor.data(), end, block, layers, count, tpr);
-    for (size_t i = 0; i < count; i++) block[i * layers].solid = solids[first + i] == 1 ? 1 : 0;
+    gatherBlock(cursor.data(), end, words.data(), layers, count);
+    for (size_t i = 0; i < count; i++)
+      words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
+    makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
   }
+#if defined(TILVANE_TAGGED_AVX2)
+  if (avx2) _mm_sfence();
+#endif
   in.skip(cells + tileEnd);
 
   if (version == '3') {
