@@ -655,7 +655,7 @@ class FillReferenceTest : public FillTest {
   std::unique_ptr<T_Leveleditor> reference;
 };
 
-TEST_F(FillReferenceTest, PressesOnRandomMapsGiveTheDescribedSearchsResult) {
+TEST_F(FillReferenceTest, PressesOnRandomMapsGiveTheDepthFirstSearchsResult) {
   for (int scene = 0; scene < 1500; ++scene) {
     SCOPED_TRACE("scene " + std::to_string(scene));
     makeScene();

@@ -15,10 +15,10 @@ fail() {
 tree() {
   local dir="$work/$1"
   shift
-  for spec in "$@"; do
-    local file="${spec%%=*}"
+  for entry in "$@"; do
+    local file="${entry%%=*}"
     mkdir -p "$dir/$(dirname "$file")"
-    printf '#include <vector>\n\n#include "%s"\n' "${spec#*=}" >>"$dir/$file"
+    printf '#include <vector>\n\n#include "%s"\n' "${entry#*=}" >>"$dir/$file"
   done
   echo "$dir"
 }
@@ -36,15 +36,15 @@ for row in "editor/a.cpp=shell/shell.h:editor may not include shell" \
   "shell/general/a.cpp=vela/vela.h:general may not include vela" \
   "shell/general/a.cpp=shell/settings.h:general may not include shell" \
   "editor/formats/a.cpp=shell/layout.h:editor may not include shell"; do
-  spec="${row%%:*}"
+  entry="${row%%:*}"
   why="${row#*:}"
-  file="${spec%%=*}"
-  dir=$(tree "bad$RANDOM" "$spec")
+  file="${entry%%=*}"
+  dir=$(tree "bad$RANDOM" "$entry")
   out=$(bash "$check" "$dir")
   status=$?
-  [ $status -eq 1 ] || fail "$spec: exit $status, not 1"
-  expected="$file:3: includes \"${spec#*=}\": $why"
-  [ "$out" = "$expected" ] || fail "$spec: said '$out', not '$expected'"
+  [ $status -eq 1 ] || fail "$entry: exit $status, not 1"
+  expected="$file:3: includes \"${entry#*=}\": $why"
+  [ "$out" = "$expected" ] || fail "$entry: said '$out', not '$expected'"
 done
 
 # A name without a folder is the file beside the including one.
