@@ -187,31 +187,38 @@ class FillTiles {
     Writer(const FillTiles& tiles, int layer, uint64_t marks)
         : tiles_(tiles), layer_(layer), marks_(marks), oneColumn_(tiles.columnsOfEntries_ == 1) {}
 
-    // Cell (px, py), given by its first record.
-    void operator()(MapTile* cell, int px, int py) {
-      if (py != row_) {
-        row_ = py;
-        rowEntries_ = tiles_.entries_.data() + tiles_.rowEntry_[py];
+    // Cells first ... last of row py, from `cell` on, `layers` records apart.
+    void run(MapTile* cell, int first, int last, int py, ptrdiff_t layers) {
+      const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      if (oneColumn_) {
+        const Entry e = entries[0];
+        keeps_ &= e.keep;
+        for (int px = first; px <= last; ++px, cell += layers) write(cell, e);
+        return;
       }
-      const Entry& e = rowEntries_[oneColumn_ ? 0 : tiles_.columnEntry_[px]];
+      for (int px = first; px <= last; ++px, cell += layers) {
+        const Entry& e = entries[tiles_.columnEntry_[px]];
+        write(cell, e);
+        keeps_ &= e.keep;
+      }
+    }
+    // Whether any cell was written.
+    bool wrote() const { return keeps_ != kAll; }
+
+   private:
+    void write(MapTile* cell, const Entry& e) const {
       if (layer_ == 0) {
         cell[0] = tileFromBits((bitsOf(cell[0]) & e.keep) | e.set | marks_);
       } else {
         cell[layer_] = tileFromBits((bitsOf(cell[layer_]) & e.keep) | e.set);
         cell[0] = tileFromBits(bitsOf(cell[0]) | marks_);
       }
-      keeps_ &= e.keep;
     }
-    // Whether any cell was written.
-    bool wrote() const { return keeps_ != kAll; }
 
-   private:
     const FillTiles& tiles_;
     int layer_;
     uint64_t marks_;
     bool oneColumn_;
-    int row_ = -1;
-    const Entry* rowEntries_ = nullptr;
     uint64_t keeps_ = kAll;
   };
   bool prepared() const { return !entries_.empty(); }
@@ -260,6 +267,33 @@ class CellTest {
       if ((t.number >= 0) & (t.sheet >= 0)) return same(t);
     }
     return number_ < 0 && same(cell[0]);
+  }
+
+  // The `count` cells (at most 64) from `cell` on, `layers` records apart, as bits of two
+  // words: `like` for the cells that hold the tile, `marked` for those whose layer-0 record
+  // carries the mark `mark` (one flag bit). Without the right-button mode the compared record
+  // is read and compared without a branch.
+  void testCells(const MapTile* cell, int count, ptrdiff_t layers, uint64_t mark,
+                 uint64_t& like, uint64_t& marked) const {
+    const int markShift = std::countr_zero(mark);
+    uint64_t l = 0;
+    uint64_t m = 0;
+    if (!testVisible_) {
+      for (int b = 0; b < count; ++b, cell += layers) {
+        const uint64_t first = bitsOf(cell[0]);
+        const uint64_t compared = bitsOf(cell[layer_]);
+        l |= static_cast<uint64_t>((compared & kTileBits) == reference_) << b;
+        m |= (first >> markShift & 1) << b;
+      }
+      if (!possible_) l = 0;
+    } else {
+      for (int b = 0; b < count; ++b, cell += layers) {
+        l |= static_cast<uint64_t>((*this)(cell) ? 1 : 0) << b;
+        m |= (bitsOf(cell[0]) >> markShift & 1) << b;
+      }
+    }
+    like = l;
+    marked = m;
   }
 
  private:
@@ -400,26 +434,47 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // at once, while its row is still in the cache; the rest wait for forEachRun.
 class ConnectedRuns {
  public:
-  // Reads the map; open(cell) is called once for every cell, row by row in the order above,
-  // with the cell's first record, and may change the cell's marks. take(first, last, y) gets
-  // each run found joined to the run holding (seedX, seedY), if that cell is open; it may
-  // change the cells of its run. seedY is a row of the map.
-  template <typename Open, typename Take>
-  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, Open&& open, Take&& take) {
+  // Words of 64 cells that hold a row's bits; the last is always clear past the row's end.
+  static size_t wordsOfRow(int width) { return static_cast<size_t>(width) / 64 + 1; }
+  static int cellsOfWord(int width, size_t w) {
+    return std::clamp(width - static_cast<int>(w * 64), 0, 64);
+  }
+
+  // Reads the map; testRow(y, open, kept) is called once for every row, in the order above,
+  // and sets wordsOfRow(width) words of each: `open` the bits of the row's open cells (cell x
+  // is bit x % 64 of word x / 64, cellsOfWord cells a word), `kept` bits that forEachKept gives
+  // back later. It may change the cells' marks. take(first, last, y) gets each run found joined
+  // to the run holding (seedX, seedY), if that cell is open; it may change the cells of its
+  // run. seedY is a row of the map.
+  template <typename TestRow, typename Take>
+  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, TestRow&& testRow, Take&& take)
+      : words_(wordsOfRow(grid.width)) {
     runs_.clear();
     parent_.clear();
     handed_.clear();
     rowFirst_.assign(static_cast<size_t>(grid.height), 0);
     rowEnd_.assign(static_cast<size_t>(grid.height), 0);
-    // A row's open cells as bits, 64 cells a word, with a clear word after the last: the cells
-    // are tested without a branch on their outcome, and the runs are then found a word at a
-    // time.
-    std::vector<uint64_t>& bits = lists_.bits;
-    bits.assign(static_cast<size_t>(grid.width) / 64 + 1, 0);
+    // A row's open cells as bits: the cells are tested without a branch on their outcome, and
+    // the runs are then found a word at a time.
+    lists_.bits.assign(words_, 0);
+    lists_.kept.resize(words_ * static_cast<size_t>(grid.height));
     for (int y = seedY; y < grid.height; ++y)
-      readRow(grid, bits, y, y > seedY ? y - 1 : -1, seedX, seedY, open, take);
+      readRow(grid, y, y > seedY ? y - 1 : -1, seedX, seedY, testRow, take);
     for (int y = seedY - 1; y >= 0; --y)
-      readRow(grid, bits, y, y + 1, seedX, seedY, open, take);
+      readRow(grid, y, y + 1, seedX, seedY, testRow, take);
+  }
+
+  // Calls visit(x) for each cell x of first ... last of row y whose `kept` bit testRow set.
+  template <typename Visit>
+  void forEachKept(int first, int last, int y, Visit&& visit) const {
+    const uint64_t* kept = lists_.kept.data() + words_ * static_cast<size_t>(y);
+    for (size_t w = static_cast<size_t>(first) / 64; w <= static_cast<size_t>(last) / 64; ++w) {
+      uint64_t word = kept[w];
+      const int base = static_cast<int>(w * 64);
+      if (first > base) word &= ~uint64_t{0} << (first - base);
+      if (last - base < 63) word &= ~(~uint64_t{0} << (last - base + 1));
+      for (; word != 0; word &= word - 1) visit(base + std::countr_zero(word));
+    }
   }
 
   // The region of cell (x, y), or -1 when no run holds it.
@@ -459,17 +514,11 @@ class ConnectedRuns {
   static constexpr uint32_t kNoRun = UINT32_MAX;
 
   // Row y, its runs joined to those of row `next` (-1: none) that share a column with them.
-  template <typename Open, typename Take>
-  void readRow(const GridWalk& grid, std::vector<uint64_t>& bits, int y, int next, int seedX,
-               int seedY, Open& open, Take& take) {
-    MapTile* cell = grid.row(y);
-    for (size_t w = 0; w < bits.size(); ++w) {
-      const int count = std::clamp(grid.width - static_cast<int>(w * 64), 0, 64);
-      uint64_t word = 0;
-      for (int b = 0; b < count; ++b, cell += grid.layers)
-        word |= static_cast<uint64_t>(open(cell) ? 1 : 0) << b;
-      bits[w] = word;
-    }
+  template <typename TestRow, typename Take>
+  void readRow(const GridWalk& grid, int y, int next, int seedX, int seedY, TestRow& testRow,
+               Take& take) {
+    std::vector<uint64_t>& bits = lists_.bits;
+    testRow(y, bits.data(), lists_.kept.data() + words_ * static_cast<size_t>(y));
     const uint32_t nextEnd = next >= 0 ? rowEnd_[next] : 0;
     uint32_t touching = next >= 0 ? rowFirst_[next] : 0;  // the first that can touch the next run
     rowFirst_[y] = static_cast<uint32_t>(runs_.size());
@@ -532,6 +581,7 @@ class ConnectedRuns {
     std::vector<uint8_t> handed, taken;
     std::vector<uint32_t> rowFirst, rowEnd;
     std::vector<uint64_t> bits;
+    std::vector<uint64_t> kept;  // testRow's kept bits, wordsOfRow words a row
   };
   static Lists& lists() {
     static thread_local Lists kept;
@@ -545,18 +595,56 @@ class ConnectedRuns {
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
   uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
+  size_t words_;
 };
 
-// Clears the fill's marks of cells first ... last of row y.
-void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
-  MapTile* cell = grid.cell(first, y);
-  for (int x = first; x <= last; ++x, cell += grid.layers) {
-    const uint64_t v = bitsOf(*cell);
-    if (v & markBits(TILE_VISITED)) {
-      grid.willWrite(cell, 1);
-      *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+// How a search by connected runs treats the mark it sets. Fresh: every cell holding the
+// reference tile is open; the old mark is cleared at once where a cell does not hold the tile
+// and kept (as ConnectedRuns' kept bits) where it does, for clearKeptMarks to clear in the
+// runs that the search does not take. Unmarked, Marked: only the cells holding the tile whose
+// mark is clear (set) are open, and no mark is cleared.
+enum class MarkWalk { Fresh, Unmarked, Marked };
+
+// The row test of such a search, for ConnectedRuns.
+auto rowTest(const GridWalk& grid, const CellTest& same, uint64_t mark, MarkWalk walk) {
+  return [&grid, &same, mark, walk](int y, uint64_t* open, uint64_t* kept) {
+    MapTile* const row = grid.row(y);
+    for (size_t w = 0, words = ConnectedRuns::wordsOfRow(grid.width); w < words; ++w) {
+      MapTile* const cells = row + static_cast<ptrdiff_t>(w * 64) * grid.layers;
+      uint64_t like = 0;
+      uint64_t marked = 0;
+      same.testCells(cells, ConnectedRuns::cellsOfWord(grid.width, w), grid.layers, mark, like,
+                     marked);
+      kept[w] = 0;
+      switch (walk) {
+        case MarkWalk::Fresh:
+          open[w] = like;
+          kept[w] = like & marked;
+          for (uint64_t drop = marked & ~like; drop != 0; drop &= drop - 1) {
+            MapTile* cell = cells + std::countr_zero(drop) * grid.layers;
+            grid.willWrite(cell, 1);
+            cell[0] = tileFromBits(bitsOf(cell[0]) & ~mark);
+          }
+          break;
+        case MarkWalk::Unmarked:
+          open[w] = like & ~marked;
+          break;
+        case MarkWalk::Marked:
+          open[w] = like & marked;
+          break;
+      }
     }
-  }
+  };
+}
+
+// Clears `mark` in the cells of first ... last of row y whose kept bit a Fresh row test set.
+void clearKeptMarks(const GridWalk& grid, const ConnectedRuns& runs, uint64_t mark, int first,
+                    int last, int y) {
+  runs.forEachKept(first, last, y, [&](int x) {
+    MapTile* cell = grid.cell(x, y);
+    grid.willWrite(cell, 1);
+    cell[0] = tileFromBits(bitsOf(cell[0]) & ~mark);
+  });
 }
 
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
@@ -567,37 +655,33 @@ void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  auto open = [&](MapTile* cell) {
-    const bool like = same(cell);
-    const uint64_t v = bitsOf(cell[0]);
-    if (!like & ((v & visited) != 0)) {
-      grid.willWrite(cell, 1);
-      cell[0] = tileFromBits(v & ~visited);
-    }
-    return like;
-  };
-  auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
-  // fillCell(cell, px, py) writes one cell of the region and sets its mark.
-  auto search = [&](auto& fillCell) {
+  // fillRun(cell, first, last, py) writes a run of the region and sets its marks.
+  auto search = [&](auto& fillRun) {
     auto take = [&](int first, int last, int py) {
       grid.willWriteRun(first, last, py);
-      MapTile* cell = grid.cell(first, py);
-      for (int px = first; px <= last; ++px, cell += grid.layers) fillCell(cell, px, py);
+      fillRun(grid.cell(first, py), first, last, py);
     };
-    ConnectedRuns runs(grid, x, y, open, take);
-    runs.forEachRun({runs.regionOf(x, y)}, take, clearRun);
+    ConnectedRuns runs(grid, x, y, rowTest(grid, same, visited, MarkWalk::Fresh), take);
+    runs.forEachRun({runs.regionOf(x, y)}, take, [&](int first, int last, int py) {
+      clearKeptMarks(grid, runs, visited, first, last, py);
+    });
   };
   if (pattern.prepared()) {
     FillTiles::Writer writer(pattern, layer, visited);
-    search(writer);
+    auto fillRun = [&](MapTile* cell, int first, int last, int py) {
+      writer.run(cell, first, last, py, grid.layers);
+    };
+    search(fillRun);
     return writer.wrote();
   }
   bool wrote = false;
-  auto writeCell = [&](MapTile* cell, int px, int py) {
-    wrote |= pattern.write(cell[layer], px, py);
-    cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+  auto fillRun = [&](MapTile* cell, int first, int last, int py) {
+    for (int px = first; px <= last; ++px, cell += grid.layers) {
+      wrote |= pattern.write(cell[layer], px, py);
+      cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+    }
   };
-  search(writeCell);
+  search(fillRun);
   return wrote;
 }
 
@@ -665,7 +749,9 @@ void T_Leveleditor::fill_non_contiguous(int startX, int startY, int layer, int r
 
 void T_Leveleditor::wand_press(int cx, int cy) {
   if (!tiles.contains(cx, cy)) return;
-  const SelectionPress press = begin_selection_press(cx, cy);
+  // A contiguous search clears the old marks of a new selection as it reads the map.
+  const bool contiguous = !ctrlHeld();
+  const SelectionPress press = begin_selection_press(cx, cy, !contiguous);
   editing = true;
   marquee.marked = true;
   if (press == SelectionPress::DragBlock) return;
@@ -694,7 +780,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       break;
   }
 
-  if (ctrlHeld()) {
+  if (!contiguous) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
@@ -705,15 +791,23 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   const GridWalk grid(tiles);
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
   constexpr uint64_t mark = markBits(TILE_SELECTED);
-  const uint64_t walk = subtract ? mark : 0;
+  // A new selection treats every old mark as cleared (the search clears them); adding walks
+  // the cells not selected yet, subtracting the ones still selected.
+  const MarkWalk walk = press == SelectionPress::New ? MarkWalk::Fresh
+                        : subtract                   ? MarkWalk::Marked
+                                                     : MarkWalk::Unmarked;
+  auto open = [&](const MapTile* cell) {
+    const bool marked = (bitsOf(cell[0]) & mark) != 0;
+    return same(cell) && (walk == MarkWalk::Fresh || marked == (walk == MarkWalk::Marked));
+  };
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell) { return ((bitsOf(cell[0]) & mark) == walk) & same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
     grid.willWriteRun(first, last, y);
     MapTile* cell = grid.cell(first, y);
     for (int x = first; x <= last; ++x, cell += grid.layers) {
-      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+      const uint64_t v = bitsOf(cell[0]);
+      cell[0] = tileFromBits(subtract ? v & ~mark : v | mark);
       selectedInColumn[x] += change;
     }
     selectedInRow[y] += change * (last - first + 1);
@@ -733,7 +827,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   const bool startOpen = open(start);
   if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
   // From the pressed cell when it is open, its region's runs taken as they are found.
-  ConnectedRuns runs(grid, cx, cy, open, take);
+  ConnectedRuns runs(grid, cx, cy, rowTest(grid, same, mark, walk), take);
   std::vector<int64_t> regions;
   if (startOpen) {
     regions.push_back(runs.regionOf(cx, cy));
@@ -742,7 +836,11 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       if (open(n)) regions.push_back(runs.regionOf(nx, ny));
     });
   }
-  if (!regions.empty()) runs.forEachRun(regions, take, [](int, int, int) {});
+  if (!regions.empty() || walk == MarkWalk::Fresh) {
+    runs.forEachRun(regions, take, [&](int first, int last, int y) {
+      if (walk == MarkWalk::Fresh) clearKeptMarks(grid, runs, mark, first, last, y);
+    });
+  }
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();
