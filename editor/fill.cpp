@@ -346,6 +346,13 @@ struct GridWalk {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
   }
   MapTile* row(int y) const { return records + y * rowRecords; }
+  // Asks for row y (if it is one) to be read into the cache while other work goes on.
+  void prefetchRow(int y) const {
+    if (y < 0 || y >= height) return;
+    const char* first = reinterpret_cast<const char*>(row(y));
+    const char* end = reinterpret_cast<const char*>(row(y) + rowRecords);
+    for (const char* p = first; p < end; p += 64) __builtin_prefetch(p);
+  }
 
   // Calls visit(neighbour, nx, ny) for the neighbours of (x, y) inside the map, in search
   // order: left, right, below, above.
@@ -448,20 +455,29 @@ class ConnectedRuns {
   // run. seedY is a row of the map.
   template <typename TestRow, typename Take>
   ConnectedRuns(const GridWalk& grid, int seedX, int seedY, TestRow&& testRow, Take&& take)
-      : words_(wordsOfRow(grid.width)) {
+      : grid_(grid), words_(wordsOfRow(grid.width)) {
     runs_.clear();
     parent_.clear();
     handed_.clear();
     rowFirst_.assign(static_cast<size_t>(grid.height), 0);
     rowEnd_.assign(static_cast<size_t>(grid.height), 0);
-    // A row's open cells as bits: the cells are tested without a branch on their outcome, and
-    // the runs are then found a word at a time.
-    lists_.bits.assign(words_, 0);
-    lists_.kept.resize(words_ * static_cast<size_t>(grid.height));
-    for (int y = seedY; y < grid.height; ++y)
-      readRow(grid, y, y > seedY ? y - 1 : -1, seedX, seedY, testRow, take);
-    for (int y = seedY - 1; y >= 0; --y)
-      readRow(grid, y, y + 1, seedX, seedY, testRow, take);
+    waiting_.assign(static_cast<size_t>(grid.height), 0);
+    // Every row's open cells as bits, and the first cells of its runs: the cells are tested
+    // without a branch on their outcome, the runs are found and joined a word at a time, and a
+    // cell's run is counted out of the first cells.
+    const size_t words = words_ * static_cast<size_t>(grid.height);
+    lists_.bits.resize(words);
+    lists_.starts.resize(words);
+    lists_.startsBefore.resize(words);
+    lists_.kept.resize(words);
+    for (int y = seedY; y < grid.height; ++y) {
+      grid.prefetchRow(y + 1 < grid.height ? y + 1 : seedY - 1);
+      readRow(y, y > seedY ? y - 1 : -1, seedX, seedY, testRow, take);
+    }
+    for (int y = seedY - 1; y >= 0; --y) {
+      grid.prefetchRow(y - 1);
+      readRow(y, y + 1, seedX, seedY, testRow, take);
+    }
   }
 
   // Calls visit(x) for each cell x of first ... last of row y whose `kept` bit testRow set.
@@ -489,14 +505,21 @@ class ConnectedRuns {
   // left to right.
   template <typename Take, typename Other>
   void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
-    // A run's parent never comes after it, so in run order each parent is already the root
-    // of its region when its children are reached: one step puts every run on its root.
-    for (uint32_t r = 0; r < parent_.size(); ++r) parent_[r] = parent_[parent_[r]];
+    // A run's parent never comes before it, so from the last run back each parent is already
+    // the root of its region when its children are reached: one step puts every run on its root.
+    for (uint32_t r = static_cast<uint32_t>(parent_.size()); r-- > 0;)
+      parent_[r] = parent_[parent_[r]];
     std::vector<uint8_t>& taken = lists_.taken;
     taken.assign(runs_.size(), 0);
     for (int64_t region : regions)
       if (region >= 0) taken[static_cast<size_t>(region)] = 1;
     for (size_t y = 0; y < rowFirst_.size(); ++y) {
+      if (!waiting_[y]) continue;
+      for (size_t ahead = y + 1; ahead < rowFirst_.size(); ++ahead) {
+        if (!waiting_[ahead]) continue;
+        grid_.prefetchRow(static_cast<int>(ahead));
+        break;
+      }
       for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
         if (handed_[r]) continue;
         if (taken[parent_[r]])
@@ -515,61 +538,117 @@ class ConnectedRuns {
 
   // Row y, its runs joined to those of row `next` (-1: none) that share a column with them.
   template <typename TestRow, typename Take>
-  void readRow(const GridWalk& grid, int y, int next, int seedX, int seedY, TestRow& testRow,
-               Take& take) {
-    std::vector<uint64_t>& bits = lists_.bits;
-    testRow(y, bits.data(), lists_.kept.data() + words_ * static_cast<size_t>(y));
-    const uint32_t nextEnd = next >= 0 ? rowEnd_[next] : 0;
-    uint32_t touching = next >= 0 ? rowFirst_[next] : 0;  // the first that can touch the next run
-    rowFirst_[y] = static_cast<uint32_t>(runs_.size());
-    for (int x = nextBit(bits, 0, true); x < grid.width;) {
-      const int first = x;
-      const int last = nextBit(bits, first, false) - 1;
-      const uint32_t id = static_cast<uint32_t>(runs_.size());
-      runs_.push_back(Run{first, last});
-      parent_.push_back(id);
-      while (touching < nextEnd && runs_[touching].last < first) ++touching;
-      uint32_t region = id;  // the run's root, as far as it is joined yet
-      for (uint32_t k = touching; k < nextEnd && runs_[k].first <= last; ++k)
-        region = unite(region, k);
-      if (y == seedY && first <= seedX && seedX <= last) seedRoot_ = region;
-      const bool now = region == seedRoot_;
-      handed_.push_back(now ? 1 : 0);
-      if (now) take(first, last, y);
-      x = last + 1 < grid.width ? nextBit(bits, last + 1, true) : grid.width;
+  void readRow(int y, int next, int seedX, int seedY, TestRow& testRow, Take& take) {
+    const size_t words = words_;
+    const size_t row = words * static_cast<size_t>(y);
+    uint64_t* const open = lists_.bits.data() + row;
+    uint64_t* const starts = lists_.starts.data() + row;
+    uint32_t* const before = lists_.startsBefore.data() + row;
+    testRow(y, open, lists_.kept.data() + row);
+
+    // The runs' first cells, then their last cells, in order.
+    uint32_t count = 0;
+    uint64_t carry = 0;  // the last bit of the word before
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t o = open[w];
+      const uint64_t s = o & ~(o << 1 | carry);
+      carry = o >> 63;
+      starts[w] = s;
+      before[w] = count;
+      count += bitCount(s);
     }
-    rowEnd_[y] = static_cast<uint32_t>(runs_.size());
+    const uint32_t firstRun = static_cast<uint32_t>(runs_.size());
+    rowFirst_[y] = firstRun;
+    rowEnd_[y] = firstRun + count;
+    runs_.resize(firstRun + count);
+    parent_.resize(firstRun + count);
+    handed_.resize(firstRun + count);
+    Run* const runs = runs_.data() + firstRun;
+    uint32_t* const parent = parent_.data();
+    for (size_t w = 0, r = 0; w < words; ++w) {
+      const int base = static_cast<int>(w * 64);
+      for (uint64_t b = starts[w]; b != 0; b &= b - 1) runs[r++].first = base + std::countr_zero(b);
+    }
+    for (size_t w = 0, r = 0; w < words; ++w) {
+      const uint64_t o = open[w];
+      const uint64_t after = w + 1 < words ? open[w + 1] << 63 : 0;  // the next word's first
+      const int base = static_cast<int>(w * 64);
+      for (uint64_t b = o & ~(o >> 1 | after); b != 0; b &= b - 1)
+        runs[r++].last = base + std::countr_zero(b);
+    }
+    for (uint32_t r = firstRun; r < firstRun + count; ++r) parent[r] = r;
+
+    if (y == seedY && (open[seedX / 64] >> (seedX % 64) & 1))
+      seedRoot_ = runAt(y, static_cast<size_t>(seedX) / 64, seedX % 64);
+    // Each stretch of cells open in both rows joins the run above it to the run below it.
+    if (next >= 0) {
+      const size_t nextRow = words * static_cast<size_t>(next);
+      const uint64_t* const nextOpen = lists_.bits.data() + nextRow;
+      const uint64_t* const nextStarts = lists_.starts.data() + nextRow;
+      const uint32_t* const nextBefore = lists_.startsBefore.data() + nextRow;
+      const uint32_t nextFirst = rowFirst_[next] - 1;
+      carry = 0;
+      for (size_t w = 0; w < words; ++w) {
+        const uint64_t both = open[w] & nextOpen[w];
+        const uint64_t stretches = both & ~(both << 1 | carry);
+        carry = both >> 63;
+        const uint32_t here = firstRun - 1 + before[w];
+        const uint32_t there = nextFirst + nextBefore[w];
+        for (uint64_t b = stretches; b != 0; b &= b - 1) {
+          const uint64_t upTo = b ^ (b - 1);  // the stretch's first bit and those below it
+          unite(parent, here + bitCount(starts[w] & upTo), there + bitCount(nextStarts[w] & upTo));
+        }
+      }
+    }
+    // The runs joined to the seed's are handed over now.
+    if (seedRoot_ == kNoRun) {
+      std::fill(handed_.begin() + firstRun, handed_.end(), 0);
+      waiting_[y] = count > 0;
+      return;
+    }
+    uint8_t* const handed = handed_.data();
+    for (uint32_t r = firstRun; r < firstRun + count; ++r) {
+      const bool now = root(parent, r) == seedRoot_;
+      handed[r] = now ? 1 : 0;
+      waiting_[y] |= !now;
+      if (now) take(runs_[r].first, runs_[r].last, y);
+    }
   }
 
-  // The first cell from `from` on whose bit is `set`; the clear word after the row's last
-  // cell ends a search for a clear bit, and a search for a set bit that finds none gives a
-  // position at or past the row's end.
-  static int nextBit(const std::vector<uint64_t>& bits, int from, bool set) {
-    size_t w = static_cast<size_t>(from) / 64;
-    uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from % 64));
-    while (word == 0) {
-      if (++w == bits.size()) return static_cast<int>(w * 64);
-      word = set ? bits[w] : ~bits[w];
-    }
-    return static_cast<int>(w * 64) + std::countr_zero(word);
+  // The set bits of v (the processor's own count is not assumed).
+  static uint32_t bitCount(uint64_t v) {
+    v = v - (v >> 1 & 0x5555555555555555);
+    v = (v & 0x3333333333333333) + (v >> 2 & 0x3333333333333333);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<uint32_t>(v * 0x0101010101010101 >> 56);
   }
 
-  uint32_t root(uint32_t r) {
-    while (parent_[r] != r) {
-      parent_[r] = parent_[parent_[r]];
-      r = parent_[r];
+  // The run of row y that holds the open cell at bit `bit` of word w: the last one that starts
+  // at or before it.
+  uint32_t runAt(int y, size_t w, int bit) const {
+    const size_t i = words_ * static_cast<size_t>(y) + w;
+    const uint64_t upTo = ~uint64_t{0} >> (63 - bit);
+    return rowFirst_[y] + lists_.startsBefore[i] + bitCount(lists_.starts[i] & upTo) - 1;
+  }
+
+  static uint32_t root(uint32_t* parent, uint32_t r) {
+    while (parent[r] != r) {
+      parent[r] = parent[parent[r]];
+      r = parent[r];
     }
     return r;
   }
-  // The region of the lower id stands for both; returns it. `a` is a root.
-  uint32_t unite(uint32_t a, uint32_t b) {
-    b = root(b);
-    if (a == b) return a;
+  uint32_t root(uint32_t r) { return root(parent_.data(), r); }
+  // The regions of runs a and b become one. The root of the higher id (the later run) stands
+  // for it, so that the roots stay among the runs of the rows read last, in the cache.
+  void unite(uint32_t* parent, uint32_t a, uint32_t b) {
+    a = root(parent, a);
+    b = root(parent, b);
+    if (a == b) return;
     const uint32_t low = std::min(a, b);
     const uint32_t high = std::max(a, b);
-    parent_[high] = low;
-    if (seedRoot_ == high) seedRoot_ = low;
-    return low;
+    parent[low] = high;
+    if (seedRoot_ == low) seedRoot_ = high;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
@@ -578,10 +657,13 @@ class ConnectedRuns {
   struct Lists {
     std::vector<Run> runs;
     std::vector<uint32_t> parent;
-    std::vector<uint8_t> handed, taken;
+    std::vector<uint8_t> handed, taken, waiting;
     std::vector<uint32_t> rowFirst, rowEnd;
-    std::vector<uint64_t> bits;
-    std::vector<uint64_t> kept;  // testRow's kept bits, wordsOfRow words a row
+    // By row, wordsOfRow words a row: the open cells, the runs' first cells, the runs that
+    // start before each word, and testRow's kept bits.
+    std::vector<uint64_t> bits, starts;
+    std::vector<uint32_t> startsBefore;
+    std::vector<uint64_t> kept;
   };
   static Lists& lists() {
     static thread_local Lists kept;
@@ -594,7 +676,9 @@ class ConnectedRuns {
   std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
+  std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs not handed over yet
   uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
+  const GridWalk& grid_;
   size_t words_;
 };
 
