@@ -4,8 +4,34 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Copies `count` records. The copy is written past the caches where the processor can: it
+// is a stored copy's, which nothing reads soon, while the grid goes on with the records it
+// was copied from, now in the cache.
+void copyPastTheCaches(MapTile* to, const MapTile* from, size_t count) {
+#if defined(__SSE2__)
+  if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+    const size_t pairs = count / 2;
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    for (size_t i = 0; i < pairs; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+    _mm_sfence();
+    if (count % 2) to[count - 1] = from[count - 1];
+    return;
+  }
+#endif
+  std::memcpy(to, from, count * sizeof(MapTile));
+}
+
+}  // namespace
 
 // A chunk of a grid's records as its stored copies hold it: a range of the grid's storage,
 // until the grid is about to write into that range while copies still hold the chunk; from
@@ -38,7 +64,7 @@ struct TileGrid::Chunk {
   void keepOwnCopy() {
     if (own) return;
     std::unique_ptr<MapTile[]> copy(new MapTile[count]);
-    std::memcpy(copy.get(), records(), count * sizeof(MapTile));
+    copyPastTheCaches(copy.get(), records(), count);
     const std::lock_guard<std::mutex> hold(lock);
     own = std::move(copy);
     borrowed.reset();
