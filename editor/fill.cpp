@@ -631,12 +631,19 @@ class ConnectedRuns {
     return rowFirst_[y] + lists_.startsBefore[i] + bitCount(lists_.starts[i] & upTo) - 1;
   }
 
+  // A run's root is nearly always the run itself or its parent, so those are tested without a
+  // loop; a longer path is walked and every run on it put on the root.
   static uint32_t root(uint32_t* parent, uint32_t r) {
-    while (parent[r] != r) {
-      parent[r] = parent[parent[r]];
-      r = parent[r];
+    const uint32_t p = parent[r];
+    if (parent[p] == p) return p;
+    uint32_t top = parent[p];
+    while (parent[top] != top) top = parent[top];
+    while (parent[r] != top) {
+      const uint32_t up = parent[r];
+      parent[r] = top;
+      r = up;
     }
-    return r;
+    return top;
   }
   uint32_t root(uint32_t r) { return root(parent_.data(), r); }
   // The regions of runs a and b become one. The root of the higher id (the later run) stands
@@ -644,11 +651,11 @@ class ConnectedRuns {
   void unite(uint32_t* parent, uint32_t a, uint32_t b) {
     a = root(parent, a);
     b = root(parent, b);
-    if (a == b) return;
+    // Without a branch: runs of one region already (low == high) are left as they are.
     const uint32_t low = std::min(a, b);
     const uint32_t high = std::max(a, b);
     parent[low] = high;
-    if (seedRoot_ == low) seedRoot_ = high;
+    seedRoot_ = seedRoot_ == low ? high : seedRoot_;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
