@@ -13,12 +13,13 @@
 
 namespace {
 
-// Copies `count` records. The copy is written past the caches where the processor can: it
-// is a stored copy's, which nothing reads soon, while the grid goes on with the records it
-// was copied from, now in the cache.
-void copyPastTheCaches(MapTile* to, const MapTile* from, size_t count) {
+// Copies `count` records of a chunk that a stored copy keeps. From a grid too large for the
+// caches (`large`) the copy is written past them where the processor can: nothing reads it
+// soon, while the grid goes on with the records it was copied from, now in the cache. A
+// smaller grid and its copies stay in the cache, and the copy is written there.
+void copyForStoredCopy(MapTile* to, const MapTile* from, size_t count, bool large) {
 #if defined(__SSE2__)
-  if (reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+  if (large && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
     const size_t pairs = count / 2;
     auto* out = reinterpret_cast<__m128i*>(to);
     const auto* in = reinterpret_cast<const __m128i*>(from);
@@ -28,8 +29,12 @@ void copyPastTheCaches(MapTile* to, const MapTile* from, size_t count) {
     return;
   }
 #endif
+  static_cast<void>(large);
   std::memcpy(to, from, count * sizeof(MapTile));
 }
+
+// Grids of more records than this count as too large for the caches (16 MB).
+constexpr size_t kRecordsPastTheCaches = size_t{2} << 20;
 
 }  // namespace
 
@@ -64,7 +69,8 @@ struct TileGrid::Chunk {
   void keepOwnCopy() {
     if (own) return;
     std::unique_ptr<MapTile[]> copy(new MapTile[count]);
-    copyPastTheCaches(copy.get(), records(), count);
+    copyForStoredCopy(copy.get(), records(), count,
+                      borrowed->records.size() > kRecordsPastTheCaches);
     const std::lock_guard<std::mutex> hold(lock);
     own = std::move(copy);
     borrowed.reset();
