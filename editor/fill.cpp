@@ -11,9 +11,11 @@
 // The wand and the left-button fill therefore find the region by connected runs: the map is
 // read once, row by row from the pressed cell's row outwards, each row's runs of like cells
 // joined to those of the row read before that they touch; the runs found joined to the pressed
-// cell's are written or selected at once, the rest of the region's runs at the end. Their cost follows the
-// map's size, not the region's shape. The right-button fill that paints the layer its region
-// was found on keeps the depth-first order of fill()'s single steps, on a work stack.
+// cell's are written or selected at once, the rest of the region's runs at the end. Their cost
+// follows the map's size, not the region's shape. The old marks go in the same reading: the
+// fill's of the cells before its search, the selection's when the wand starts a new one. The
+// right-button fill that paints the layer its region was found on keeps the depth-first order
+// of fill()'s single steps, on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -437,8 +439,8 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // once, so the cost does not depend on the region's shape: from the seed's row down to the
 // last row, then from the row above the seed's up to the first, each row joined to the one read
 // before it (the seed's row to the row above it when that one is read). A run that is joined to
-// the seed's run when it is found belongs to the seed's region for certain and is handed over
-// at once, while its row is still in the cache; the rest wait for forEachRun.
+// the seed's run once its row is read belongs to the seed's region for certain and is handed
+// over at once, while its row is still in the cache; the rest wait for forEachRun.
 class ConnectedRuns {
  public:
   // Words of 64 cells that hold a row's bits; the last is always clear past the row's end.
