@@ -273,8 +273,7 @@ inline int numberBase(int tpr) {
   return tpr > 0 ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TILVANE_TAGGED_AVX2 1
+#if defined(TILVANE_FORMATS_AVX2)
 // Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
 // turned. The grid is written once, whole, and not read back while it is loaded: the stores go
 // past the caches (the caller fences them).
@@ -312,16 +311,12 @@ inline int numberBase(int tpr) {
   return i;
 }
 
-bool machineHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // Turns `count` gathered words into records, eight at a time where the machine allows it.
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
-#if defined(TILVANE_TAGGED_AVX2)
+#if defined(TILVANE_FORMATS_AVX2)
   if (avx2 && tpr <= kMaxVectorTpr) {
     for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
       rec[i] = entryRecord(words[i], tpr);
@@ -387,8 +382,8 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   constexpr size_t kBlockWords = 4096;
   const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
-#if defined(TILVANE_TAGGED_AVX2)
-  const bool avx2 = machineHasAvx2();
+#if defined(TILVANE_FORMATS_AVX2)
+  const bool avx2 = format_detail::machineHasAvx2();
 #else
   const bool avx2 = false;
 #endif
@@ -400,7 +395,7 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
       words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
     makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
   }
-#if defined(TILVANE_TAGGED_AVX2)
+#if defined(TILVANE_FORMATS_AVX2)
   if (avx2) _mm_sfence();
 #endif
   in.skip(cells + tileEnd);
