@@ -19,6 +19,7 @@
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
+#include "editor/formats/record_vectors.h"
 
 namespace {
 
@@ -255,7 +256,8 @@ constexpr int kMaxVectorTpr = 32767;
 template <bool layer0>
 [[gnu::target("avx2")]] bool writeLayerCellsAvx2(const MapTile* rec, size_t layers, size_t count,
                                                  int tpr, uint32_t* anySolid, uint8_t* p) {
-  const __m256i factors = _mm256_set1_epi32(static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16));
+  const __m256i factors =
+      _mm256_set1_epi32(static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16));
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i lowByte = _mm256_set1_epi32(0xFF);
   const __m256i thirdByte = _mm256_set1_epi32(0xFF0000);
@@ -264,24 +266,8 @@ template <bool layer0>
   const __m256i ones = _mm256_set1_epi32(-1);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    const MapTile* r = rec + i * layers;
-    // Records a and a + 1 of the group in one half.
-    auto pair = [&](size_t a) {
-      const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + a * layers));
-      return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first),
-                                           reinterpret_cast<const double*>(r + (a + 1) * layers)));
-    };
-    const __m256i front = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(0)), pair(4), 1);
-    const __m256i back = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(2)), pair(6), 1);
-    // The records' low and high halves (see tileBits), in the group's order.
-    const __m256i low = _mm256_castps_si256(_mm256_shuffle_ps(
-        _mm256_castsi256_ps(front), _mm256_castsi256_ps(back), _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i high = _mm256_castps_si256(_mm256_shuffle_ps(
-        _mm256_castsi256_ps(front), _mm256_castsi256_ps(back), _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m256i number = _mm256_srai_epi32(_mm256_slli_epi32(low, 8), 8);
-    // All ones where the number or the sheet is negative: no tile.
-    const __m256i empty = _mm256_srai_epi32(
-        _mm256_or_si256(_mm256_slli_epi32(low, 8), _mm256_slli_epi32(high, 16)), 31);
+    const auto [low, high, number, empty] =
+        format_detail::loadEightRecords(rec + i * layers, layers);
     const __m256i xy = _mm256_srli_epi32(high, 16);  // x | y << 8, the two bytes
     const __m256i xAndY = _mm256_or_si256(_mm256_and_si256(xy, lowByte),
                                           _mm256_and_si256(_mm256_srli_epi32(high, 8), thirdByte));

@@ -142,10 +142,12 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
                            _mm256_slli_epi32(_mm256_and_si256(row, lowByte), 8));
     }
     // Each position into the top 16 bits of its record.
-    const __m256i front = _mm256_or_si256(_mm256_min_epu8(_mm256_shuffle_epi8(first, toRecord), solidCut),
-                                          _mm256_slli_epi64(_mm256_unpacklo_epi32(zero, xy), 16));
-    const __m256i back = _mm256_or_si256(_mm256_min_epu8(_mm256_shuffle_epi8(second, toRecord), solidCut),
-                                         _mm256_slli_epi64(_mm256_unpackhi_epi32(zero, xy), 16));
+    const __m256i front =
+        _mm256_or_si256(_mm256_min_epu8(_mm256_shuffle_epi8(first, toRecord), solidCut),
+                        _mm256_slli_epi64(_mm256_unpacklo_epi32(zero, xy), 16));
+    const __m256i back =
+        _mm256_or_si256(_mm256_min_epu8(_mm256_shuffle_epi8(second, toRecord), solidCut),
+                        _mm256_slli_epi64(_mm256_unpackhi_epi32(zero, xy), 16));
     storeFourRecords(rec, stride, front);
     storeFourRecords(rec + 4 * stride, stride, back);
   }
@@ -180,7 +182,8 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
     for (size_t k = 0; k < stride; k++) {
       const uint8_t* p = section + k * layerLength + kRecordLength * first;
       MapTile* rec = block.data() + k;
-      const size_t quick = readLayerQuicklyAvx2(p, rec, layers, count, tpr) ? count & ~size_t{7} : 0;
+      const size_t quick =
+          readLayerQuicklyAvx2(p, rec, layers, count, tpr) ? count & ~size_t{7} : 0;
       readLayerCarefully(p + kRecordLength * quick, rec + quick * stride, layers, count - quick,
                          tpr, perRow, outOfRange);
     }
