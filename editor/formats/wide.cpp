@@ -120,9 +120,9 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
   const __m256i perRow = _mm256_set1_epi32(tpr);
   const __m256i zero = _mm256_setzero_si256();
   const __m256 half = _mm256_set1_ps(0.5f);
-  // For the numbers -1 to 65534, (n + 0.5) / tpr lies at least 0.5 / tpr from a whole number,
-  // far more than the rounding of the product in single precision: its integer part is the
-  // quotient, truncated as C++ truncates.
+  // For the numbers -1 to 65534 and tpr above 1, (n + 0.5) / tpr lies at least 0.5 / tpr
+  // from a whole number, far more than the rounding of the product in single precision: its
+  // integer part is the quotient, truncated as C++ truncates (0 for -1).
   const __m256 inverse = _mm256_set1_ps(tpr > 0 ? 1.0f / static_cast<float>(tpr) : 0.0f);
   const size_t stride = static_cast<size_t>(layers);
   __m256i outside = zero;
@@ -134,7 +134,10 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
                                                   _mm256_shuffle_epi8(second, toNumbers));
     outside = _mm256_or_si256(outside, _mm256_add_epi32(numbers, one));
     __m256i xy = _mm256_set1_epi32(0xFFFF);
-    if (tpr > 0) {
+    if (tpr == 1) {
+      // Every number is a row of its own; -1 too, as C++ divides.
+      xy = _mm256_slli_epi32(_mm256_and_si256(numbers, lowByte), 8);
+    } else if (tpr > 1) {
       const __m256i row = _mm256_cvttps_epi32(
           _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(numbers), half), inverse));
       const __m256i column = _mm256_sub_epi32(numbers, _mm256_mullo_epi32(row, perRow));
