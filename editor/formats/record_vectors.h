@@ -1,6 +1,6 @@
 #pragma once
-// AVX2 helpers of the writers' quick loops. They are built with a target attribute: call them
-// only where format_detail::machineHasAvx2() holds.
+// AVX2 helpers of the readers' and writers' quick loops. They are built with a target
+// attribute: call them only where format_detail::machineHasAvx2() holds.
 #include <cstddef>
 
 #include "editor/formats/map_formats.h"
@@ -40,6 +40,17 @@ struct EightRecords {
   r.empty = _mm256_srai_epi32(
       _mm256_or_si256(_mm256_slli_epi32(r.low, 8), _mm256_slli_epi32(r.high, 16)), 31);
   return r;
+}
+
+// Copies `count` records from `from` to `to` past the caches, for a reader that writes the grid
+// once, whole, and does not read it back while it loads. The caller fences the stores.
+[[gnu::target("avx2")]] inline void streamRecords(MapTile* to, const MapTile* from, size_t count) {
+  size_t i = 0;
+  for (; i < count && reinterpret_cast<uintptr_t>(to + i) % 32 != 0; i++) to[i] = from[i];
+  for (; i + 4 <= count; i += 4)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  for (; i < count; i++) to[i] = from[i];
 }
 
 }  // namespace format_detail

@@ -18,6 +18,7 @@
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
+#include "editor/formats/record_vectors.h"
 
 namespace {
 
@@ -157,17 +158,6 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
   return _mm256_testz_si256(outside, _mm256_set1_epi32(static_cast<int>(0xFFFF0000u)));
 }
 
-// Copies `count` records from `from` to `to` past the caches: the grid is written once, whole,
-// and not read back while it is loaded. The caller fences the stores.
-[[gnu::target("avx2")]] void streamRecords(MapTile* to, const MapTile* from, size_t count) {
-  size_t i = 0;
-  for (; i < count && reinterpret_cast<uintptr_t>(to + i) % 32 != 0; i++) to[i] = from[i];
-  for (; i + 4 <= count; i += 4)
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-  for (; i < count; i++) to[i] = from[i];
-}
-
 // readRecords with readLayerQuicklyAvx2, which needs no table, for maps of any size: each
 // block is made in a buffer that stays in the first level cache, layer by layer, then copied
 // to the grid. The careful way reads a number in the table as the quick way does, so it
@@ -190,7 +180,7 @@ void readLayerCarefully(const uint8_t* p, MapTile* rec, int layers, size_t count
       readLayerCarefully(p + kRecordLength * quick, rec + quick * stride, layers, count - quick,
                          tpr, perRow, outOfRange);
     }
-    streamRecords(records + first * stride, block.data(), count * stride);
+    format_detail::streamRecords(records + first * stride, block.data(), count * stride);
   }
   _mm_sfence();
 }
