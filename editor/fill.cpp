@@ -11,9 +11,11 @@
 // The wand and the left-button fill therefore find the region by connected runs: the map is
 // read once, row by row from the pressed cell's row outwards, each row's runs of like cells
 // joined to those of the row read before that they touch; the runs found joined to the pressed
-// cell's are written or selected at once, the rest of the region's runs at the end. Their cost follows the
-// map's size, not the region's shape. The right-button fill that paints the layer its region
-// was found on keeps the depth-first order of fill()'s single steps, on a work stack.
+// cell's are written or selected at once, the rest of the region's runs at the end. Their cost
+// follows the map's size, not the region's shape. The old marks go in the same reading: the
+// fill's of the cells before its search, the selection's when the wand starts a new one. The
+// right-button fill that paints the layer its region was found on keeps the depth-first order
+// of fill()'s single steps, on a work stack.
 #include <allegro5/allegro.h>
 
 #include <algorithm>
@@ -187,31 +189,38 @@ class FillTiles {
     Writer(const FillTiles& tiles, int layer, uint64_t marks)
         : tiles_(tiles), layer_(layer), marks_(marks), oneColumn_(tiles.columnsOfEntries_ == 1) {}
 
-    // Cell (px, py), given by its first record.
-    void operator()(MapTile* cell, int px, int py) {
-      if (py != row_) {
-        row_ = py;
-        rowEntries_ = tiles_.entries_.data() + tiles_.rowEntry_[py];
+    // Cells first ... last of row py, from `cell` on, `layers` records apart.
+    void run(MapTile* cell, int first, int last, int py, ptrdiff_t layers) {
+      const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      if (oneColumn_) {
+        const Entry e = entries[0];
+        keeps_ &= e.keep;
+        for (int px = first; px <= last; ++px, cell += layers) write(cell, e);
+        return;
       }
-      const Entry& e = rowEntries_[oneColumn_ ? 0 : tiles_.columnEntry_[px]];
+      for (int px = first; px <= last; ++px, cell += layers) {
+        const Entry& e = entries[tiles_.columnEntry_[px]];
+        write(cell, e);
+        keeps_ &= e.keep;
+      }
+    }
+    // Whether any cell was written.
+    bool wrote() const { return keeps_ != kAll; }
+
+   private:
+    void write(MapTile* cell, const Entry& e) const {
       if (layer_ == 0) {
         cell[0] = tileFromBits((bitsOf(cell[0]) & e.keep) | e.set | marks_);
       } else {
         cell[layer_] = tileFromBits((bitsOf(cell[layer_]) & e.keep) | e.set);
         cell[0] = tileFromBits(bitsOf(cell[0]) | marks_);
       }
-      keeps_ &= e.keep;
     }
-    // Whether any cell was written.
-    bool wrote() const { return keeps_ != kAll; }
 
-   private:
     const FillTiles& tiles_;
     int layer_;
     uint64_t marks_;
     bool oneColumn_;
-    int row_ = -1;
-    const Entry* rowEntries_ = nullptr;
     uint64_t keeps_ = kAll;
   };
   bool prepared() const { return !entries_.empty(); }
@@ -260,6 +269,33 @@ class CellTest {
       if ((t.number >= 0) & (t.sheet >= 0)) return same(t);
     }
     return number_ < 0 && same(cell[0]);
+  }
+
+  // The `count` cells (at most 64) from `cell` on, `layers` records apart, as bits of two
+  // words: `like` for the cells that hold the tile, `marked` for those whose layer-0 record
+  // carries the mark `mark` (one flag bit). Without the right-button mode the compared record
+  // is read and compared without a branch.
+  void testCells(const MapTile* cell, int count, ptrdiff_t layers, uint64_t mark,
+                 uint64_t& like, uint64_t& marked) const {
+    const int markShift = std::countr_zero(mark);
+    uint64_t l = 0;
+    uint64_t m = 0;
+    if (!testVisible_) {
+      for (int b = 0; b < count; ++b, cell += layers) {
+        const uint64_t first = bitsOf(cell[0]);
+        const uint64_t compared = bitsOf(cell[layer_]);
+        l |= static_cast<uint64_t>((compared & kTileBits) == reference_) << b;
+        m |= (first >> markShift & 1) << b;
+      }
+      if (!possible_) l = 0;
+    } else {
+      for (int b = 0; b < count; ++b, cell += layers) {
+        l |= static_cast<uint64_t>((*this)(cell) ? 1 : 0) << b;
+        m |= (bitsOf(cell[0]) >> markShift & 1) << b;
+      }
+    }
+    like = l;
+    marked = m;
   }
 
  private:
@@ -312,6 +348,13 @@ struct GridWalk {
     return records + (y * static_cast<ptrdiff_t>(width) + x) * layers;
   }
   MapTile* row(int y) const { return records + y * rowRecords; }
+  // Asks for row y (if it is one) to be read into the cache while other work goes on.
+  void prefetchRow(int y) const {
+    if (y < 0 || y >= height) return;
+    const char* first = reinterpret_cast<const char*>(row(y));
+    const char* end = reinterpret_cast<const char*>(row(y) + rowRecords);
+    for (const char* p = first; p < end; p += 64) __builtin_prefetch(p);
+  }
 
   // Calls visit(neighbour, nx, ny) for the neighbours of (x, y) inside the map, in search
   // order: left, right, below, above.
@@ -396,30 +439,60 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // once, so the cost does not depend on the region's shape: from the seed's row down to the
 // last row, then from the row above the seed's up to the first, each row joined to the one read
 // before it (the seed's row to the row above it when that one is read). A run that is joined to
-// the seed's run when it is found belongs to the seed's region for certain and is handed over
-// at once, while its row is still in the cache; the rest wait for forEachRun.
+// the seed's run once its row is read belongs to the seed's region for certain and is handed
+// over at once, while its row is still in the cache; the rest wait for forEachRun.
 class ConnectedRuns {
  public:
-  // Reads the map; open(cell) is called once for every cell, row by row in the order above,
-  // with the cell's first record, and may change the cell's marks. take(first, last, y) gets
-  // each run found joined to the run holding (seedX, seedY), if that cell is open; it may
-  // change the cells of its run. seedY is a row of the map.
-  template <typename Open, typename Take>
-  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, Open&& open, Take&& take) {
+  // Words of 64 cells that hold a row's bits; the last is always clear past the row's end.
+  static size_t wordsOfRow(int width) { return static_cast<size_t>(width) / 64 + 1; }
+  static int cellsOfWord(int width, size_t w) {
+    return std::clamp(width - static_cast<int>(w * 64), 0, 64);
+  }
+
+  // Reads the map; testRow(y, open, kept) is called once for every row, in the order above,
+  // and sets wordsOfRow(width) words of each: `open` the bits of the row's open cells (cell x
+  // is bit x % 64 of word x / 64, cellsOfWord cells a word), `kept` bits that forEachKept gives
+  // back later. It may change the cells' marks. take(first, last, y) gets each run found joined
+  // to the run holding (seedX, seedY), if that cell is open; it may change the cells of its
+  // run. seedY is a row of the map.
+  template <typename TestRow, typename Take>
+  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, TestRow&& testRow, Take&& take)
+      : grid_(grid), words_(wordsOfRow(grid.width)) {
     runs_.clear();
     parent_.clear();
     handed_.clear();
     rowFirst_.assign(static_cast<size_t>(grid.height), 0);
     rowEnd_.assign(static_cast<size_t>(grid.height), 0);
-    // A row's open cells as bits, 64 cells a word, with a clear word after the last: the cells
-    // are tested without a branch on their outcome, and the runs are then found a word at a
-    // time.
-    std::vector<uint64_t>& bits = lists_.bits;
-    bits.assign(static_cast<size_t>(grid.width) / 64 + 1, 0);
-    for (int y = seedY; y < grid.height; ++y)
-      readRow(grid, bits, y, y > seedY ? y - 1 : -1, seedX, seedY, open, take);
-    for (int y = seedY - 1; y >= 0; --y)
-      readRow(grid, bits, y, y + 1, seedX, seedY, open, take);
+    waiting_.assign(static_cast<size_t>(grid.height), 0);
+    // Every row's open cells as bits, and the first cells of its runs: the cells are tested
+    // without a branch on their outcome, the runs are found and joined a word at a time, and a
+    // cell's run is counted out of the first cells.
+    const size_t words = words_ * static_cast<size_t>(grid.height);
+    lists_.bits.resize(words);
+    lists_.starts.resize(words);
+    lists_.startsBefore.resize(words);
+    lists_.kept.resize(words);
+    for (int y = seedY; y < grid.height; ++y) {
+      grid.prefetchRow(y + 1 < grid.height ? y + 1 : seedY - 1);
+      readRow(y, y > seedY ? y - 1 : -1, seedX, seedY, testRow, take);
+    }
+    for (int y = seedY - 1; y >= 0; --y) {
+      grid.prefetchRow(y - 1);
+      readRow(y, y + 1, seedX, seedY, testRow, take);
+    }
+  }
+
+  // Calls visit(x) for each cell x of first ... last of row y whose `kept` bit testRow set.
+  template <typename Visit>
+  void forEachKept(int first, int last, int y, Visit&& visit) const {
+    const uint64_t* kept = lists_.kept.data() + words_ * static_cast<size_t>(y);
+    for (size_t w = static_cast<size_t>(first) / 64; w <= static_cast<size_t>(last) / 64; ++w) {
+      uint64_t word = kept[w];
+      const int base = static_cast<int>(w * 64);
+      if (first > base) word &= ~uint64_t{0} << (first - base);
+      if (last - base < 63) word &= ~(~uint64_t{0} << (last - base + 1));
+      for (; word != 0; word &= word - 1) visit(base + std::countr_zero(word));
+    }
   }
 
   // The region of cell (x, y), or -1 when no run holds it.
@@ -434,14 +507,21 @@ class ConnectedRuns {
   // left to right.
   template <typename Take, typename Other>
   void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
-    // A run's parent never comes after it, so in run order each parent is already the root
-    // of its region when its children are reached: one step puts every run on its root.
-    for (uint32_t r = 0; r < parent_.size(); ++r) parent_[r] = parent_[parent_[r]];
+    // A run's parent never comes before it, so from the last run back each parent is already
+    // the root of its region when its children are reached: one step puts every run on its root.
+    for (uint32_t r = static_cast<uint32_t>(parent_.size()); r-- > 0;)
+      parent_[r] = parent_[parent_[r]];
     std::vector<uint8_t>& taken = lists_.taken;
     taken.assign(runs_.size(), 0);
     for (int64_t region : regions)
       if (region >= 0) taken[static_cast<size_t>(region)] = 1;
     for (size_t y = 0; y < rowFirst_.size(); ++y) {
+      if (!waiting_[y]) continue;
+      for (size_t ahead = y + 1; ahead < rowFirst_.size(); ++ahead) {
+        if (!waiting_[ahead]) continue;
+        grid_.prefetchRow(static_cast<int>(ahead));
+        break;
+      }
       for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
         if (handed_[r]) continue;
         if (taken[parent_[r]])
@@ -459,68 +539,125 @@ class ConnectedRuns {
   static constexpr uint32_t kNoRun = UINT32_MAX;
 
   // Row y, its runs joined to those of row `next` (-1: none) that share a column with them.
-  template <typename Open, typename Take>
-  void readRow(const GridWalk& grid, std::vector<uint64_t>& bits, int y, int next, int seedX,
-               int seedY, Open& open, Take& take) {
-    MapTile* cell = grid.row(y);
-    for (size_t w = 0; w < bits.size(); ++w) {
-      const int count = std::clamp(grid.width - static_cast<int>(w * 64), 0, 64);
-      uint64_t word = 0;
-      for (int b = 0; b < count; ++b, cell += grid.layers)
-        word |= static_cast<uint64_t>(open(cell) ? 1 : 0) << b;
-      bits[w] = word;
+  template <typename TestRow, typename Take>
+  void readRow(int y, int next, int seedX, int seedY, TestRow& testRow, Take& take) {
+    const size_t words = words_;
+    const size_t row = words * static_cast<size_t>(y);
+    uint64_t* const open = lists_.bits.data() + row;
+    uint64_t* const starts = lists_.starts.data() + row;
+    uint32_t* const before = lists_.startsBefore.data() + row;
+    testRow(y, open, lists_.kept.data() + row);
+
+    // The runs' first cells, then their last cells, in order.
+    uint32_t count = 0;
+    uint64_t carry = 0;  // the last bit of the word before
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t o = open[w];
+      const uint64_t s = o & ~(o << 1 | carry);
+      carry = o >> 63;
+      starts[w] = s;
+      before[w] = count;
+      count += bitCount(s);
     }
-    const uint32_t nextEnd = next >= 0 ? rowEnd_[next] : 0;
-    uint32_t touching = next >= 0 ? rowFirst_[next] : 0;  // the first that can touch the next run
-    rowFirst_[y] = static_cast<uint32_t>(runs_.size());
-    for (int x = nextBit(bits, 0, true); x < grid.width;) {
-      const int first = x;
-      const int last = nextBit(bits, first, false) - 1;
-      const uint32_t id = static_cast<uint32_t>(runs_.size());
-      runs_.push_back(Run{first, last});
-      parent_.push_back(id);
-      while (touching < nextEnd && runs_[touching].last < first) ++touching;
-      uint32_t region = id;  // the run's root, as far as it is joined yet
-      for (uint32_t k = touching; k < nextEnd && runs_[k].first <= last; ++k)
-        region = unite(region, k);
-      if (y == seedY && first <= seedX && seedX <= last) seedRoot_ = region;
-      const bool now = region == seedRoot_;
-      handed_.push_back(now ? 1 : 0);
-      if (now) take(first, last, y);
-      x = last + 1 < grid.width ? nextBit(bits, last + 1, true) : grid.width;
+    const uint32_t firstRun = static_cast<uint32_t>(runs_.size());
+    rowFirst_[y] = firstRun;
+    rowEnd_[y] = firstRun + count;
+    runs_.resize(firstRun + count);
+    parent_.resize(firstRun + count);
+    handed_.resize(firstRun + count);
+    Run* const runs = runs_.data() + firstRun;
+    uint32_t* const parent = parent_.data();
+    for (size_t w = 0, r = 0; w < words; ++w) {
+      const int base = static_cast<int>(w * 64);
+      for (uint64_t b = starts[w]; b != 0; b &= b - 1) runs[r++].first = base + std::countr_zero(b);
     }
-    rowEnd_[y] = static_cast<uint32_t>(runs_.size());
+    for (size_t w = 0, r = 0; w < words; ++w) {
+      const uint64_t o = open[w];
+      const uint64_t after = w + 1 < words ? open[w + 1] << 63 : 0;  // the next word's first
+      const int base = static_cast<int>(w * 64);
+      for (uint64_t b = o & ~(o >> 1 | after); b != 0; b &= b - 1)
+        runs[r++].last = base + std::countr_zero(b);
+    }
+    for (uint32_t r = firstRun; r < firstRun + count; ++r) parent[r] = r;
+
+    if (y == seedY && (open[seedX / 64] >> (seedX % 64) & 1))
+      seedRoot_ = runAt(y, static_cast<size_t>(seedX) / 64, seedX % 64);
+    // Each stretch of cells open in both rows joins the run above it to the run below it.
+    if (next >= 0) {
+      const size_t nextRow = words * static_cast<size_t>(next);
+      const uint64_t* const nextOpen = lists_.bits.data() + nextRow;
+      const uint64_t* const nextStarts = lists_.starts.data() + nextRow;
+      const uint32_t* const nextBefore = lists_.startsBefore.data() + nextRow;
+      const uint32_t nextFirst = rowFirst_[next] - 1;
+      carry = 0;
+      for (size_t w = 0; w < words; ++w) {
+        const uint64_t both = open[w] & nextOpen[w];
+        const uint64_t stretches = both & ~(both << 1 | carry);
+        carry = both >> 63;
+        const uint32_t here = firstRun - 1 + before[w];
+        const uint32_t there = nextFirst + nextBefore[w];
+        for (uint64_t b = stretches; b != 0; b &= b - 1) {
+          const uint64_t upTo = b ^ (b - 1);  // the stretch's first bit and those below it
+          unite(parent, here + bitCount(starts[w] & upTo), there + bitCount(nextStarts[w] & upTo));
+        }
+      }
+    }
+    // The runs joined to the seed's are handed over now.
+    if (seedRoot_ == kNoRun) {
+      std::fill(handed_.begin() + firstRun, handed_.end(), 0);
+      waiting_[y] = count > 0;
+      return;
+    }
+    uint8_t* const handed = handed_.data();
+    for (uint32_t r = firstRun; r < firstRun + count; ++r) {
+      const bool now = root(parent, r) == seedRoot_;
+      handed[r] = now ? 1 : 0;
+      waiting_[y] |= !now;
+      if (now) take(runs_[r].first, runs_[r].last, y);
+    }
   }
 
-  // The first cell from `from` on whose bit is `set`; the clear word after the row's last
-  // cell ends a search for a clear bit, and a search for a set bit that finds none gives a
-  // position at or past the row's end.
-  static int nextBit(const std::vector<uint64_t>& bits, int from, bool set) {
-    size_t w = static_cast<size_t>(from) / 64;
-    uint64_t word = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from % 64));
-    while (word == 0) {
-      if (++w == bits.size()) return static_cast<int>(w * 64);
-      word = set ? bits[w] : ~bits[w];
-    }
-    return static_cast<int>(w * 64) + std::countr_zero(word);
+  // The set bits of v (the processor's own count is not assumed).
+  static uint32_t bitCount(uint64_t v) {
+    v = v - (v >> 1 & 0x5555555555555555);
+    v = (v & 0x3333333333333333) + (v >> 2 & 0x3333333333333333);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<uint32_t>(v * 0x0101010101010101 >> 56);
   }
 
-  uint32_t root(uint32_t r) {
-    while (parent_[r] != r) {
-      parent_[r] = parent_[parent_[r]];
-      r = parent_[r];
-    }
-    return r;
+  // The run of row y that holds the open cell at bit `bit` of word w: the last one that starts
+  // at or before it.
+  uint32_t runAt(int y, size_t w, int bit) const {
+    const size_t i = words_ * static_cast<size_t>(y) + w;
+    const uint64_t upTo = ~uint64_t{0} >> (63 - bit);
+    return rowFirst_[y] + lists_.startsBefore[i] + bitCount(lists_.starts[i] & upTo) - 1;
   }
-  // The region of the lower id stands for both; returns it. `a` is a root.
-  uint32_t unite(uint32_t a, uint32_t b) {
-    b = root(b);
-    if (a == b) return a;
+
+  // A run's root is nearly always the run itself or its parent, so those are tested without a
+  // loop; a longer path is walked and every run on it put on the root.
+  static uint32_t root(uint32_t* parent, uint32_t r) {
+    const uint32_t p = parent[r];
+    if (parent[p] == p) return p;
+    uint32_t top = parent[p];
+    while (parent[top] != top) top = parent[top];
+    while (parent[r] != top) {
+      const uint32_t up = parent[r];
+      parent[r] = top;
+      r = up;
+    }
+    return top;
+  }
+  uint32_t root(uint32_t r) { return root(parent_.data(), r); }
+  // The regions of runs a and b become one. The root of the higher id (the later run) stands
+  // for it, so that the roots stay among the runs of the rows read last, in the cache.
+  void unite(uint32_t* parent, uint32_t a, uint32_t b) {
+    a = root(parent, a);
+    b = root(parent, b);
+    // Without a branch: runs of one region already (low == high) are left as they are.
     const uint32_t low = std::min(a, b);
     const uint32_t high = std::max(a, b);
-    parent_[high] = low;
-    if (seedRoot_ == high) seedRoot_ = low;
-    return low;
+    parent[low] = high;
+    seedRoot_ = seedRoot_ == low ? high : seedRoot_;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
@@ -529,9 +666,13 @@ class ConnectedRuns {
   struct Lists {
     std::vector<Run> runs;
     std::vector<uint32_t> parent;
-    std::vector<uint8_t> handed, taken;
+    std::vector<uint8_t> handed, taken, waiting;
     std::vector<uint32_t> rowFirst, rowEnd;
-    std::vector<uint64_t> bits;
+    // By row, wordsOfRow words a row: the open cells, the runs' first cells, the runs that
+    // start before each word, and testRow's kept bits.
+    std::vector<uint64_t> bits, starts;
+    std::vector<uint32_t> startsBefore;
+    std::vector<uint64_t> kept;
   };
   static Lists& lists() {
     static thread_local Lists kept;
@@ -544,19 +685,59 @@ class ConnectedRuns {
   std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
+  std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs not handed over yet
   uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
+  const GridWalk& grid_;
+  size_t words_;
 };
 
-// Clears the fill's marks of cells first ... last of row y.
-void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
-  MapTile* cell = grid.cell(first, y);
-  for (int x = first; x <= last; ++x, cell += grid.layers) {
-    const uint64_t v = bitsOf(*cell);
-    if (v & markBits(TILE_VISITED)) {
-      grid.willWrite(cell, 1);
-      *cell = tileFromBits(v & ~markBits(TILE_VISITED));
+// How a search by connected runs treats the mark it sets. Fresh: every cell holding the
+// reference tile is open; the old mark is cleared at once where a cell does not hold the tile
+// and kept (as ConnectedRuns' kept bits) where it does, for clearKeptMarks to clear in the
+// runs that the search does not take. Unmarked, Marked: only the cells holding the tile whose
+// mark is clear (set) are open, and no mark is cleared.
+enum class MarkWalk { Fresh, Unmarked, Marked };
+
+// The row test of such a search, for ConnectedRuns.
+auto rowTest(const GridWalk& grid, const CellTest& same, uint64_t mark, MarkWalk walk) {
+  return [&grid, &same, mark, walk](int y, uint64_t* open, uint64_t* kept) {
+    MapTile* const row = grid.row(y);
+    for (size_t w = 0, words = ConnectedRuns::wordsOfRow(grid.width); w < words; ++w) {
+      MapTile* const cells = row + static_cast<ptrdiff_t>(w * 64) * grid.layers;
+      uint64_t like = 0;
+      uint64_t marked = 0;
+      same.testCells(cells, ConnectedRuns::cellsOfWord(grid.width, w), grid.layers, mark, like,
+                     marked);
+      kept[w] = 0;
+      switch (walk) {
+        case MarkWalk::Fresh:
+          open[w] = like;
+          kept[w] = like & marked;
+          for (uint64_t drop = marked & ~like; drop != 0; drop &= drop - 1) {
+            MapTile* cell = cells + std::countr_zero(drop) * grid.layers;
+            grid.willWrite(cell, 1);
+            cell[0] = tileFromBits(bitsOf(cell[0]) & ~mark);
+          }
+          break;
+        case MarkWalk::Unmarked:
+          open[w] = like & ~marked;
+          break;
+        case MarkWalk::Marked:
+          open[w] = like & marked;
+          break;
+      }
     }
-  }
+  };
+}
+
+// Clears `mark` in the cells of first ... last of row y whose kept bit a Fresh row test set.
+void clearKeptMarks(const GridWalk& grid, const ConnectedRuns& runs, uint64_t mark, int first,
+                    int last, int y) {
+  runs.forEachKept(first, last, y, [&](int x) {
+    MapTile* cell = grid.cell(x, y);
+    grid.willWrite(cell, 1);
+    cell[0] = tileFromBits(bitsOf(cell[0]) & ~mark);
+  });
 }
 
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
@@ -567,37 +748,33 @@ void clearVisitedMarks(const GridWalk& grid, int first, int last, int y) {
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  auto open = [&](MapTile* cell) {
-    const bool like = same(cell);
-    const uint64_t v = bitsOf(cell[0]);
-    if (!like & ((v & visited) != 0)) {
-      grid.willWrite(cell, 1);
-      cell[0] = tileFromBits(v & ~visited);
-    }
-    return like;
-  };
-  auto clearRun = [&](int first, int last, int py) { clearVisitedMarks(grid, first, last, py); };
-  // fillCell(cell, px, py) writes one cell of the region and sets its mark.
-  auto search = [&](auto& fillCell) {
+  // fillRun(cell, first, last, py) writes a run of the region and sets its marks.
+  auto search = [&](auto& fillRun) {
     auto take = [&](int first, int last, int py) {
       grid.willWriteRun(first, last, py);
-      MapTile* cell = grid.cell(first, py);
-      for (int px = first; px <= last; ++px, cell += grid.layers) fillCell(cell, px, py);
+      fillRun(grid.cell(first, py), first, last, py);
     };
-    ConnectedRuns runs(grid, x, y, open, take);
-    runs.forEachRun({runs.regionOf(x, y)}, take, clearRun);
+    ConnectedRuns runs(grid, x, y, rowTest(grid, same, visited, MarkWalk::Fresh), take);
+    runs.forEachRun({runs.regionOf(x, y)}, take, [&](int first, int last, int py) {
+      clearKeptMarks(grid, runs, visited, first, last, py);
+    });
   };
   if (pattern.prepared()) {
     FillTiles::Writer writer(pattern, layer, visited);
-    search(writer);
+    auto fillRun = [&](MapTile* cell, int first, int last, int py) {
+      writer.run(cell, first, last, py, grid.layers);
+    };
+    search(fillRun);
     return writer.wrote();
   }
   bool wrote = false;
-  auto writeCell = [&](MapTile* cell, int px, int py) {
-    wrote |= pattern.write(cell[layer], px, py);
-    cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+  auto fillRun = [&](MapTile* cell, int first, int last, int py) {
+    for (int px = first; px <= last; ++px, cell += grid.layers) {
+      wrote |= pattern.write(cell[layer], px, py);
+      cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
+    }
   };
-  search(writeCell);
+  search(fillRun);
   return wrote;
 }
 
@@ -665,7 +842,9 @@ void T_Leveleditor::fill_non_contiguous(int startX, int startY, int layer, int r
 
 void T_Leveleditor::wand_press(int cx, int cy) {
   if (!tiles.contains(cx, cy)) return;
-  const SelectionPress press = begin_selection_press(cx, cy);
+  // A contiguous search clears the old marks of a new selection as it reads the map.
+  const bool contiguous = !ctrlHeld();
+  const SelectionPress press = begin_selection_press(cx, cy, !contiguous);
   editing = true;
   marquee.marked = true;
   if (press == SelectionPress::DragBlock) return;
@@ -694,7 +873,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       break;
   }
 
-  if (ctrlHeld()) {
+  if (!contiguous) {
     magic_non_contiguous(cx, cy, currentLayer, refNumber, refSheet, testVisible, subtract);
     return;
   }
@@ -705,15 +884,23 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   const GridWalk grid(tiles);
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
   constexpr uint64_t mark = markBits(TILE_SELECTED);
-  const uint64_t walk = subtract ? mark : 0;
+  // A new selection treats every old mark as cleared (the search clears them); adding walks
+  // the cells not selected yet, subtracting the ones still selected.
+  const MarkWalk walk = press == SelectionPress::New ? MarkWalk::Fresh
+                        : subtract                   ? MarkWalk::Marked
+                                                     : MarkWalk::Unmarked;
+  auto open = [&](const MapTile* cell) {
+    const bool marked = (bitsOf(cell[0]) & mark) != 0;
+    return same(cell) && (walk == MarkWalk::Fresh || marked == (walk == MarkWalk::Marked));
+  };
   const int32_t change = subtract ? -1 : 1;
-  auto open = [&](const MapTile* cell) { return ((bitsOf(cell[0]) & mark) == walk) & same(cell); };
   bool took = false;
   auto take = [&](int first, int last, int y) {
     grid.willWriteRun(first, last, y);
     MapTile* cell = grid.cell(first, y);
     for (int x = first; x <= last; ++x, cell += grid.layers) {
-      cell[0] = tileFromBits(bitsOf(cell[0]) ^ mark);
+      const uint64_t v = bitsOf(cell[0]);
+      cell[0] = tileFromBits(subtract ? v & ~mark : v | mark);
       selectedInColumn[x] += change;
     }
     selectedInRow[y] += change * (last - first + 1);
@@ -733,7 +920,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   const bool startOpen = open(start);
   if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
   // From the pressed cell when it is open, its region's runs taken as they are found.
-  ConnectedRuns runs(grid, cx, cy, open, take);
+  ConnectedRuns runs(grid, cx, cy, rowTest(grid, same, mark, walk), take);
   std::vector<int64_t> regions;
   if (startOpen) {
     regions.push_back(runs.regionOf(cx, cy));
@@ -742,7 +929,11 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       if (open(n)) regions.push_back(runs.regionOf(nx, ny));
     });
   }
-  if (!regions.empty()) runs.forEachRun(regions, take, [](int, int, int) {});
+  if (!regions.empty() || walk == MarkWalk::Fresh) {
+    runs.forEachRun(regions, take, [&](int first, int last, int y) {
+      if (walk == MarkWalk::Fresh) clearKeptMarks(grid, runs, mark, first, last, y);
+    });
+  }
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();

@@ -282,8 +282,10 @@ class T_Leveleditor : public T_Canvas, private EditState {
   // selection.cpp: the part the marquee and wand presses share: a press on a floating block,
   // else the undo step and the start of an add, subtract or new selection (new clears the
   // marks and stores the view offsets). The callers mark cells and set the bounding box.
+  // Without `clearMarks` a new selection zeroes the counts but leaves the marks for the
+  // caller to clear (the wand's search does, as it reads the map).
   enum class SelectionPress { DragBlock, Add, Subtract, New };
-  SelectionPress begin_selection_press(int cx, int cy);
+  SelectionPress begin_selection_press(int cx, int cy, bool clearMarks = true);
   // selection.cpp: appends the outline of the marked cells, or of the floating block's cells,
   // in a range of the map's (the block's) cells; the number of cells read.
   int64_t marked_outline(const selection_outline::CellRange& range,

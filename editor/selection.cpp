@@ -236,7 +236,8 @@ void T_Leveleditor::get_marquee_float_xy(int* x, int* y) const {
 // ---------------------------------------------------------------------------------------
 // Marquee press and drag
 
-T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int cy) {
+T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int cy,
+                                                                  bool clearMarks) {
   const bool shift = shiftHeld();
   const bool alt = altHeld();
   if (marquee.floating && !shift && !alt) {
@@ -262,6 +263,8 @@ T_Leveleditor::SelectionPress T_Leveleditor::begin_selection_press(int cx, int c
   }
   push_undo(true);
   std::tie(viewOffsetX, viewOffsetY) = viewOffsets(this);
+  // With every row counted empty, selectNone passes over all of them and leaves the marks.
+  if (!clearMarks) std::fill(selectedInRow.begin(), selectedInRow.end(), 0);
   selectNone();
   return SelectionPress::New;
 }

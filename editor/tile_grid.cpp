@@ -4,8 +4,79 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Copies `count` records of a chunk that a stored copy keeps. From a grid too large for the
+// caches (`large`) the copy is written past them where the processor can: nothing reads it
+// soon, while the grid goes on with the records it was copied from, now in the cache. A
+// smaller grid and its copies stay in the cache, and the copy is written there.
+void copyForStoredCopy(MapTile* to, const MapTile* from, size_t count, bool large) {
+#if defined(__SSE2__)
+  if (large && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+    const size_t pairs = count / 2;
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    for (size_t i = 0; i < pairs; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+    _mm_sfence();
+    if (count % 2) to[count - 1] = from[count - 1];
+    return;
+  }
+#endif
+  static_cast<void>(large);
+  std::memcpy(to, from, count * sizeof(MapTile));
+}
+
+// Grids of more records than this count as too large for the caches (16 MB).
+constexpr size_t kRecordsPastTheCaches = size_t{2} << 20;
+
+// The storage of chunk copies that have gone, kept for the next ones: a history that is full
+// lets go of its oldest step's chunks while each edit copies new ones, and their memory is
+// reused as it is rather than given back to the system and asked for again page by page.
+// Chunks go on any thread, hence the lock. Holds storage of one size, up to kKeptBytes.
+class ChunkStorage {
+ public:
+  static std::unique_ptr<MapTile[]> take(size_t count) {
+    ChunkStorage& kept = instance();
+    {
+      const std::lock_guard<std::mutex> hold(kept.lock_);
+      if (count == kept.count_ && !kept.free_.empty()) {
+        std::unique_ptr<MapTile[]> storage = std::move(kept.free_.back());
+        kept.free_.pop_back();
+        return storage;
+      }
+    }
+    return std::unique_ptr<MapTile[]>(new MapTile[count]);
+  }
+  static void give(std::unique_ptr<MapTile[]> storage, size_t count) {
+    ChunkStorage& kept = instance();
+    const std::lock_guard<std::mutex> hold(kept.lock_);
+    if (kept.free_.empty()) kept.count_ = count;
+    if (count != kept.count_ || (kept.free_.size() + 1) * count * sizeof(MapTile) > kKeptBytes)
+      return;  // freed on the way out
+    kept.free_.push_back(std::move(storage));
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = size_t{32} << 20;
+  // Never destroyed, so that chunks that go while the program ends still find it.
+  static ChunkStorage& instance() {
+    static ChunkStorage* kept = new ChunkStorage;
+    return *kept;
+  }
+
+  std::mutex lock_;
+  size_t count_ = 0;
+  std::vector<std::unique_ptr<MapTile[]>> free_;
+};
+
+}  // namespace
 
 // A chunk of a grid's records as its stored copies hold it: a range of the grid's storage,
 // until the grid is about to write into that range while copies still hold the chunk; from
@@ -24,6 +95,13 @@ struct TileGrid::Chunk {
   // Copies in the set of joinSet that hold the chunk (the grid's thread only).
   size_t setHolders = 0;
 
+  Chunk() = default;
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+  ~Chunk() {
+    if (own) ChunkStorage::give(std::move(own), count);
+  }
+
   // The records, on the grid's thread.
   const MapTile* records() const { return own ? own.get() : borrowed->records.data() + offset; }
   // The records, on any thread: a copy of its own never changes; records still in the grid's
@@ -37,8 +115,9 @@ struct TileGrid::Chunk {
   }
   void keepOwnCopy() {
     if (own) return;
-    std::unique_ptr<MapTile[]> copy(new MapTile[count]);
-    std::memcpy(copy.get(), records(), count * sizeof(MapTile));
+    std::unique_ptr<MapTile[]> copy = ChunkStorage::take(count);
+    copyForStoredCopy(copy.get(), records(), count,
+                      borrowed->records.size() > kRecordsPastTheCaches);
     const std::lock_guard<std::mutex> hold(lock);
     own = std::move(copy);
     borrowed.reset();
@@ -433,7 +512,7 @@ void TileGrid::rewriteEverywhere(const std::vector<TileGrid*>& grids,
       fresh->count = old->count;
       fresh->setHolders = old->setHolders;
       if (old->own) {
-        fresh->own.reset(new MapTile[old->count]);
+        fresh->own = ChunkStorage::take(old->count);
         std::memcpy(fresh->own.get(), old->own.get(), old->count * sizeof(MapTile));
         rewrite(fresh->own.get(), fresh->count);
       } else {

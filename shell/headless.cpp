@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -351,12 +352,20 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
   }
 
   // The solid tile's image and the document replace their files together, or neither does.
+  // The document is made meanwhile on other threads: the image's flush to disk leaves the
+  // processors idle.
+  const bool solids = tmx_any_solid(map.tiles);
+  std::string solidPath;
+  if (solids) {
+    const std::string solidName = fs::path(out).stem().string() + "-solid.png";
+    solidPath = (fs::path(out).parent_path() / solidName).string();
+    tmx.solidImage = solidName;
+  }
+  std::future<std::string> document =
+      std::async(std::launch::async, [&tmx] { return tmx_document(tmx); });
   FileReplacement files;
   std::string reason;
-  if (tmx_any_solid(map.tiles)) {
-    const std::string solidName = fs::path(out).stem().string() + "-solid.png";
-    const std::string solidPath = (fs::path(out).parent_path() / solidName).string();
-    tmx.solidImage = solidName;
+  if (solids) {
     ALLEGRO_BITMAP* tile = makeSolidTile(tmx.tileSize);
     std::vector<uint8_t> png;
     const bool made = tile && encodePng(tile, png);
@@ -367,9 +376,8 @@ bool writeTmx(const std::string& out, const MapData& map, LEVEL_TYPE type,
     }
   }
 
-  const std::string document = tmx_document(tmx);
-  if (!files.add(out, reinterpret_cast<const uint8_t*>(document.data()), document.size(),
-                 reason) ||
+  const std::string text = document.get();
+  if (!files.add(out, reinterpret_cast<const uint8_t*>(text.data()), text.size(), reason) ||
       !files.commit(reason)) {
     tellSaveFailed(reason);
     return false;

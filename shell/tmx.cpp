@@ -1,6 +1,11 @@
 #include "shell/tmx.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <thread>
+
+#include "shell/map_picture.h"
 
 namespace {
 
@@ -9,6 +14,7 @@ struct TilesetLayout {
   std::vector<int> firstGid;
   std::vector<int> columns;
   std::vector<int> rows;
+  std::vector<int> counts;  // columns * rows: the tiles the drawing shows of each sheet
   int solidGid = 0;  // the one tile of the "solid" tileset
 };
 
@@ -21,6 +27,7 @@ TilesetLayout layoutTilesets(const std::vector<TmxSheet>& sheets, int tileSize) 
     layout.firstGid.push_back(next);
     layout.columns.push_back(columns);
     layout.rows.push_back(rows);
+    layout.counts.push_back(columns * rows);
     // A sheet narrower or lower than one tile has no tiles, but its tileset still needs an id
     // range of its own.
     next += columns * rows > 0 ? columns * rows : 1;
@@ -32,8 +39,8 @@ TilesetLayout layoutTilesets(const std::vector<TmxSheet>& sheets, int tileSize) 
 // The global id of a record, 0 when the map drawing would show nothing for it.
 int gidOf(const MapTile& t, const TilesetLayout& layout) {
   if (t.number < 0 || t.sheet < 0 || t.sheet >= static_cast<int>(layout.firstGid.size())) return 0;
-  const int columns = layout.columns[t.sheet];
-  if (columns <= 0 || t.number / columns >= layout.rows[t.sheet]) return 0;
+  // A row below the sheet's last is a number past its count.
+  if (t.number >= layout.counts[t.sheet]) return 0;
   return layout.firstGid[t.sheet] + t.number;
 }
 
@@ -100,6 +107,7 @@ void appendLayer(std::string& out, int id, const std::string& name, int width, i
   attr(out, "height", height);
   if (!visible) attr(out, "visible", 0);
   out += ">\n  <data encoding=\"csv\">\n";
+  out.reserve(out.size() + static_cast<size_t>(width) * height * 3 + 64);
   // A row at a time into a buffer of its own: ids are at most 10 digits and a comma.
   std::vector<char> row(static_cast<size_t>(width) * 11 + 2);
   for (int r = 0; r < height; r++) {
@@ -195,21 +203,41 @@ std::string tmx_document(const TmxMap& map) {
            "   </properties>\n  </tile>\n </tileset>\n";
   }
 
-  int id = 1;
-  for (int l = 0; l < layers; l++) {
-    appendLayer(out, id++, tmx_layer_name(l), width, height, true,
-                [&](int c, int r) { return gidOf(tiles.at(c, r, l), layout); });
-  }
-  // The editor shows the solids of the layer chosen in the layer list, layer 0 after opening;
-  // the other layers' solids start hidden.
-  for (int s = 0; s < solidLayers; s++) {
+  // The tile layers, then the solids layers: made side by side, one worker per processor,
+  // each into a text of its own, and joined in order.
+  std::vector<std::string> layerTexts(static_cast<size_t>(layers + solidLayers));
+  auto makeLayer = [&](int index) {
+    std::string& text = layerTexts[static_cast<size_t>(index)];
+    const int id = index + 1;
+    if (index < layers) {
+      appendLayer(text, id, tmx_layer_name(index), width, height, true,
+                  [&](int c, int r) { return gidOf(tiles.at(c, r, index), layout); });
+      return;
+    }
+    // The editor shows the solids of the layer chosen in the layer list, layer 0 after
+    // opening; the other layers' solids start hidden.
+    const int s = index - layers;
     const int layer = map.solidsPerLayer ? s : -1;
-    appendLayer(out, id++, tmx_solids_layer_name(layer), width, height, s == 0,
+    appendLayer(text, id, tmx_solids_layer_name(layer), width, height, s == 0,
                 [&](int c, int r) {
                   return writeSolids && tmx_cell_solid(tiles, c, r, s, map.solidsPerLayer)
                              ? layout.solidGid
                              : 0;
                 });
+  };
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int index = next++; index < static_cast<int>(layerTexts.size()); index = next++)
+      makeLayer(index);
+  };
+  const int workers = std::min(available_cpus(), static_cast<int>(layerTexts.size())) - 1;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < workers; t++) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (std::string& text : layerTexts) {
+    out += text;
+    std::string().swap(text);
   }
 
   out += " <objectgroup";

@@ -48,12 +48,14 @@ std::vector<uint8_t> taggedMap(int width, int height, int layers, const std::vec
   std::vector<uint8_t> solid(static_cast<size_t>(width) * height, 0);
   for (auto [c, r] : solids) solid[static_cast<size_t>(r) * width + c] = 1;
   out.insert(out.end(), solid.begin(), solid.end());
+  // Each record's tile, the last one given for it: a big map takes as long as its records.
+  std::vector<const TestTile*> at(static_cast<size_t>(width) * height * layers, nullptr);
+  for (const TestTile& t : tiles)
+    at[(static_cast<size_t>(t.layer) * height + t.row) * width + t.column] = &t;
   for (int layer = 0; layer < layers; layer++)
     for (int r = 0; r < height; r++)
       for (int c = 0; c < width; c++) {
-        const TestTile* found = nullptr;
-        for (const TestTile& t : tiles)
-          if (t.column == c && t.row == r && t.layer == layer) found = &t;
+        const TestTile* found = at[(static_cast<size_t>(layer) * height + r) * width + c];
         if (!found) {
           out.push_back(0);
           continue;

@@ -42,9 +42,28 @@ TEST_F(SelectionTest, MarchingAntsMove) {
     std::vector<Rgb> line = edge(session.capture());
     return std::count(line.begin(), line.end(), Rgb{255, 255, 255}) > 0;
   }));
-  std::vector<Rgb> first = edge(session.capture());
-  EXPECT_TRUE(waitUntil([&] { return edge(session.capture()) != first; }, std::chrono::seconds(3)))
+  const Image before = session.capture();
+  const std::vector<Rgb> first = edge(before);
+  Image after;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        after = session.capture();
+        return edge(after) != first;
+      },
+      std::chrono::seconds(3)))
       << "the dashes move a pixel every quarter second";
+  // A new phase is drawn over the frame kept from before: everything away from the outline is
+  // as it was.
+  int ox = 0, oy = 0;
+  session.origin(&ox, &oy);
+  int changed = 0;
+  for (int y = 0; y < before.height(); y++)
+    for (int x = 0; x < before.width(); x++) {
+      const bool nearOutline = x >= ox - 2 && x <= ox + 2 * kCell + 2 && y >= oy + kViewY - 2 &&
+                               y <= oy + kViewY + kCell + 2;
+      if (!nearOutline && before.at(x, y) != after.at(x, y)) changed++;
+    }
+  EXPECT_EQ(changed, 0);
 }
 
 TEST_F(SelectionTest, CopyPasteDragAnchorAndSave) {

@@ -297,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The box only loses the pressed cell.
         WandRow{"AltRemovesConnectedSelectedCellsOfTheTile", {"5556", "5555"}, true,
                 {0, 0, 3, 0}, {ALLEGRO_KEY_ALT}, 0, 0, {"...#", "...."}, {1, 0, 4, 1}},
+        // Every old mark goes: on other tiles, on the tile's cells elsewhere, in the region.
+        WandRow{"NewSelectionDropsEveryOldMark", {"5.55", "5...", "5.5."}, true, {0, 0, 3, 2},
+                {}, 2, 0, {"..##", "....", "...."}, {2, 0, 4, 1}},
         WandRow{"EmptyCellSelectsTheConnectedEmptyCells", {"..5.", "..5.", "555."}, false,
                 {}, {}, 0, 0, {"##..", "##..", "...."}, {0, 0, 2, 2}},
         WandRow{"NewNonContiguousBoxCoversOnlyItsCells", {"5....", "..5..", ".....", "....."},
