@@ -114,27 +114,6 @@ void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bo
 }
 #endif
 
-#if defined(TILVANE_FORMATS_AVX2)
-// The cells of the tile section, each block made in a buffer that stays in the first level
-// cache, layer by layer, then copied to the grid past the caches.
-[[gnu::target("avx2")]] void readCellsThroughBlock(const uint8_t* section, size_t cells, int layers,
-                                                   int tpr, MapTile* records) {
-  const size_t layerLength = 2 * cells;
-  const size_t stride = static_cast<size_t>(layers);
-  // 16 KB of records, or eight cells of a map with more layers than 256.
-  const size_t blockCells = std::clamp<size_t>(2048 / stride, 8, kBlockCells);
-  std::vector<MapTile> block(blockCells * stride);
-  for (size_t first = 0; first < cells; first += blockCells) {
-    const size_t count = std::min(blockCells, cells - first);
-    for (size_t k = 0; k < stride; k++)
-      readLayerCells(section + k * layerLength + 2 * first, block.data() + k, layers, count,
-                     k == 0, tpr);
-    format_detail::streamRecords(records + first * stride, block.data(), count * stride);
-  }
-  _mm_sfence();
-}
-#endif
-
 }  // namespace
 
 bool readCompact(const uint8_t* data, size_t size, const FormatContext& context, MapData& map,
@@ -169,12 +148,6 @@ bool readCompact(const uint8_t* data, size_t size, const FormatContext& context,
   const size_t layerLength = 2 * cells;
   const int tpr = context.tilesPerRow;
   MapTile* records = map.tiles.records().data();
-#if defined(TILVANE_FORMATS_AVX2)
-  if (format_detail::machineHasAvx2()) {
-    readCellsThroughBlock(section, cells, layers, tpr, records);
-    return true;
-  }
-#endif
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     for (int k = 0; k < layers; k++) {
