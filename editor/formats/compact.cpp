@@ -13,12 +13,13 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
+#include "editor/formats/record_vectors.h"
 
 namespace {
 
@@ -211,6 +212,90 @@ const char* firstRefusal(const MapTile* block, size_t count, int layers, int tpr
   return nullptr;
 }
 
+// One layer's bytes of the cells [from, to) of a block: the records rec, rec + layers, ... of
+// the block's cells, their bytes to `p` (the layer's bytes of the block's first cell), the
+// solid flags or-ed into anySolid. A record whose x and y give its number back and fit the
+// format is written without a branch; any other (a position to work out from the number, or
+// one the format cannot store) is looked at on its own. False when the format cannot store
+// one of them.
+template <bool layer0>
+bool writeLayerCells(const MapTile* rec, size_t layers, size_t from, size_t to, int tpr,
+                     uint32_t* anySolid, uint8_t* p) {
+  constexpr uint32_t rowLimit = layer0 ? 127 : 255;
+  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
+  const int layer = layer0 ? 0 : 1;
+  for (size_t i = from; i < to; i++) {
+    const MapTile& record = rec[i * layers];
+    const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(record);
+    const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+    anySolid[i] |= solid;
+    // An empty record is x 255, y 0.
+    uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
+    const uint32_t other =
+        (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                 static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit) |
+                 noSheets)) |
+        static_cast<uint32_t>(number == UNRESOLVED_TILE);
+    if (other) [[unlikely]] {
+      if (!oddBytes(record, layer, tpr, bytes)) return false;
+    }
+    if constexpr (layer0) bytes |= (anySolid[i] != 0) << 15;
+    p[2 * i] = static_cast<uint8_t>(bytes);
+    p[2 * i + 1] = static_cast<uint8_t>(bytes >> 8);
+  }
+  return true;
+}
+
+#if defined(TILVANE_FORMATS_AVX2)
+// The tiles per row up to which x + y * tpr is one multiply-add of 16-bit halves.
+constexpr int kMaxVectorTpr = 32767;
+
+// As writeLayerCells for the cells [0, count), eight at a time; a group of eight that holds a
+// record not written the common way goes through writeLayerCells. Needs 0 < tpr <=
+// kMaxVectorTpr.
+template <bool layer0>
+[[gnu::target("avx2")]] bool writeLayerCellsAvx2(const MapTile* rec, size_t layers, size_t count,
+                                                 int tpr, uint32_t* anySolid, uint8_t* p) {
+  const __m256i factors =
+      _mm256_set1_epi32(static_cast<int>(1u | static_cast<uint32_t>(tpr) << 16));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i lowByte = _mm256_set1_epi32(0xFF);
+  const __m256i thirdByte = _mm256_set1_epi32(0xFF0000);
+  const __m256i rowLimit = _mm256_set1_epi32(127);
+  const __m256i unresolved = _mm256_set1_epi32(UNRESOLVED_TILE);
+  const __m256i ones = _mm256_set1_epi32(-1);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const auto [low, high, number, empty] =
+        format_detail::loadEightRecords(rec + i * layers, layers);
+    const __m256i xy = _mm256_srli_epi32(high, 16);  // x | y << 8, the two bytes
+    const __m256i xAndY = _mm256_or_si256(_mm256_and_si256(xy, lowByte),
+                                          _mm256_and_si256(_mm256_srli_epi32(high, 8), thirdByte));
+    __m256i unfit = _mm256_cmpeq_epi32(_mm256_and_si256(xy, lowByte), lowByte);
+    if constexpr (layer0)
+      unfit = _mm256_or_si256(unfit, _mm256_cmpgt_epi32(_mm256_srli_epi32(high, 24), rowLimit));
+    const __m256i exact =
+        _mm256_andnot_si256(unfit, _mm256_cmpeq_epi32(_mm256_madd_epi16(xAndY, factors), number));
+    if (!_mm256_testc_si256(_mm256_or_si256(exact, empty), ones) ||
+        !_mm256_testz_si256(_mm256_cmpeq_epi32(number, unresolved), ones)) [[unlikely]] {
+      if (!writeLayerCells<layer0>(rec, layers, i, i + 8, tpr, anySolid, p)) return false;
+      continue;
+    }
+    const __m256i solid = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(anySolid + i)),
+        _mm256_and_si256(_mm256_srli_epi32(low, 24), one));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(anySolid + i), solid);
+    // An empty record is x 255, y 0.
+    __m256i bytes = _mm256_blendv_epi8(xy, lowByte, empty);
+    if constexpr (layer0) bytes = _mm256_or_si256(bytes, _mm256_slli_epi32(solid, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 * i),
+                     _mm_packus_epi32(_mm256_castsi256_si128(bytes),
+                                      _mm256_extracti128_si256(bytes, 1)));
+  }
+  return writeLayerCells<layer0>(rec, layers, i, count, tpr, anySolid, p);
+}
+#endif
+
 }  // namespace
 
 bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vector<uint8_t>& out,
@@ -229,11 +314,8 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
   }
 
   // One pass over the records, a block of cells at a time, layer by layer from the top, so
-  // that layer 0, written last, has every layer's solid flag. A record whose x and y give its
-  // number back and fit the format is written without a branch; any other (a position to work
-  // out from the number, or one the format cannot store) is looked at on its own.
+  // that layer 0, written last, has every layer's solid flag.
   const int tpr = context.tilesPerRow;
-  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
   const size_t cells = static_cast<size_t>(width) * height;
   const size_t layerLength = 2 * cells;
   const MapTile* const records = tiles.records().data();
@@ -246,45 +328,33 @@ bool writeCompact(const TileGrid& tiles, const FormatContext& context, std::vect
   header[3] = static_cast<uint8_t>(height >> 8);
   header[4] = static_cast<uint8_t>(layers);
   uint8_t* const section = header + 5;
+#if defined(TILVANE_FORMATS_AVX2)
+  const bool avx2 = format_detail::machineHasAvx2() && tpr > 0 && tpr <= kMaxVectorTpr;
+#endif
   // The solid flag of a cell is that of any of its layers, stored in layer 0's row byte.
   uint32_t anySolid[kBlockCells];
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     const MapTile* const block = records + first * layers;
     std::fill(anySolid, anySolid + count, 0);
-    // One layer of the block; layer 0's limits and solid bit known to the compiler.
     auto writeLayer = [&](int k, auto layer0) {
-      uint8_t* p = section + k * layerLength + 2 * first;
       const MapTile* rec = block + k;
-      constexpr uint32_t rowLimit = layer0() ? 127 : 255;
-      for (size_t i = 0; i < count; i++, p += 2, rec += layers) {
-        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
-        const uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
-        anySolid[i] |= solid;
-        // An empty record is x 255, y 0.
-        uint32_t bytes = ((x | y << 8) & tile) | (0x00FF & ~tile);
-        const uint32_t other =
-            (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
-                     static_cast<uint32_t>(x == 255) | static_cast<uint32_t>(y > rowLimit) |
-                     noSheets)) |
-            static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        if (other) [[unlikely]] {
-          if (!oddBytes(*rec, k, tpr, bytes)) {
-            // The refusal of the first such record layer by layer from layer 0: the blocks
-            // before this one hold none.
-            message = firstRefusal(block, count, layers, tpr);
-            return false;
-          }
-        }
-        if constexpr (layer0()) bytes |= (anySolid[i] != 0) << 15;
-        p[0] = static_cast<uint8_t>(bytes);
-        p[1] = static_cast<uint8_t>(bytes >> 8);
-      }
-      return true;
+      uint8_t* p = section + k * layerLength + 2 * first;
+      const size_t stride = static_cast<size_t>(layers);
+#if defined(TILVANE_FORMATS_AVX2)
+      if (avx2) return writeLayerCellsAvx2<layer0()>(rec, stride, count, tpr, anySolid, p);
+#endif
+      return writeLayerCells<layer0()>(rec, stride, 0, count, tpr, anySolid, p);
     };
-    for (int k = layers - 1; k > 0; k--)
-      if (!writeLayer(k, std::false_type{})) return false;
-    if (!writeLayer(0, std::true_type{})) return false;
+    bool written = true;
+    for (int k = layers - 1; k > 0 && written; k--) written = writeLayer(k, std::false_type{});
+    if (written) written = writeLayer(0, std::true_type{});
+    if (!written) {
+      // The refusal of the first record that the format cannot store, layer by layer from
+      // layer 0: the blocks before this one hold none.
+      message = firstRefusal(block, count, layers, tpr);
+      return false;
+    }
   }
   return true;
 }

@@ -112,6 +112,17 @@ namespace format_detail {
 // block's records stay in cache.
 inline constexpr size_t kBlockCells = 128;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TILVANE_FORMATS_AVX2 1
+// Whether the processor runs the AVX2 versions of the readers' and writers' loops. They are
+// built with a target attribute and chosen at run time; the program as a whole does not
+// assume AVX2.
+inline bool machineHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // Division and remainder by a fixed divisor (tilesPerRow) with C++'s truncating semantics, for
 // tile numbers; one multiplication instead of a division per tile.
 class SmallDivisor {

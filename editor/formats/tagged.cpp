@@ -25,6 +25,7 @@
 
 #include "editor/formats/byte_io.h"
 #include "editor/formats/map_formats.h"
+#include "editor/formats/record_vectors.h"
 
 namespace {
 
@@ -273,8 +274,7 @@ inline int numberBase(int tpr) {
   return tpr > 0 ? 0 : static_cast<int>(static_cast<uint32_t>(UNRESOLVED_TILE) & 0xFFFFFF);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TILVANE_TAGGED_AVX2 1
+#if defined(TILVANE_FORMATS_AVX2)
 // Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
 // turned. The grid is written once, whole, and not read back while it is loaded: the stores go
 // past the caches (the caller fences them).
@@ -312,16 +312,12 @@ inline int numberBase(int tpr) {
   return i;
 }
 
-bool machineHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // Turns `count` gathered words into records, eight at a time where the machine allows it.
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
-#if defined(TILVANE_TAGGED_AVX2)
+#if defined(TILVANE_FORMATS_AVX2)
   if (avx2 && tpr <= kMaxVectorTpr) {
     for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
       rec[i] = entryRecord(words[i], tpr);
@@ -387,8 +383,8 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   constexpr size_t kBlockWords = 4096;
   const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
-#if defined(TILVANE_TAGGED_AVX2)
-  const bool avx2 = machineHasAvx2();
+#if defined(TILVANE_FORMATS_AVX2)
+  const bool avx2 = format_detail::machineHasAvx2();
 #else
   const bool avx2 = false;
 #endif
@@ -400,7 +396,7 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
       words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
     makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
   }
-#if defined(TILVANE_TAGGED_AVX2)
+#if defined(TILVANE_FORMATS_AVX2)
   if (avx2) _mm_sfence();
 #endif
   in.skip(cells + tileEnd);
@@ -483,6 +479,108 @@ const char* firstRefusal(const MapTile* cell, size_t count, int layers, int tpr)
   return nullptr;
 }
 
+// Each layer's entries are written into room for the longest they can be (four bytes per cell)
+// and a little more (kRoomSlack), then moved together. An entry is stored as four bytes
+// whatever its length, or a group of them as sixteen, so an empty one spills bytes into the
+// entries after it, which are written later, or at the end of a layer into the unused rest of
+// its room.
+constexpr size_t kRoomSlack = 16;
+
+// One layer's entries of the cells [from, to) of a block: the records rec, rec + layers, ...
+// of the block's cells, their entries from p on, the solid flags or-ed into anySolid. A record
+// whose x and y give its number back is written without a branch; any other (a position to
+// work out from the number, or one the format cannot store) is looked at on its own. Returns
+// where the layer's next entry goes, or null when the format cannot store one of them.
+uint8_t* writeLayerEntries(const MapTile* rec, size_t layers, size_t from, size_t to, int tpr,
+                           uint32_t* anySolid, uint8_t* p) {
+  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
+  for (size_t i = from; i < to; i++) {
+    const MapTile& record = rec[i * layers];
+    const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(record);
+    uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
+    uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
+    anySolid[i] |= solid;
+    const uint32_t other = (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
+                                    static_cast<uint32_t>(sheet > 255) | noSheets)) |
+                           static_cast<uint32_t>(number == UNRESOLVED_TILE);
+    if (other) [[unlikely]] {
+      if (!oddEntry(record, tpr, entry)) return nullptr;
+      tile = ~0u;
+    }
+    storeLE32(p, static_cast<int32_t>(entry));
+    p += 1 + (tile & 3);
+  }
+  return p;
+}
+
+#if defined(TILVANE_FORMATS_AVX2)
+// For the four entries of a 128-bit half (bit j of the index set: entry j holds a tile and
+// keeps its four bytes; clear: its flag byte alone), which bytes stay, in order.
+constexpr std::array<std::array<uint8_t, 16>, 16> makeKeptBytes() {
+  std::array<std::array<uint8_t, 16>, 16> table{};
+  for (int tiles = 0; tiles < 16; tiles++) {
+    int at = 0;
+    for (int j = 0; j < 4; j++)
+      for (int b = 0; b < ((tiles >> j & 1) ? 4 : 1); b++)
+        table[tiles][at++] = static_cast<uint8_t>(4 * j + b);
+    while (at < 16) table[tiles][at++] = 0x80;
+  }
+  return table;
+}
+alignas(16) constexpr std::array<std::array<uint8_t, 16>, 16> kKeptBytes = makeKeptBytes();
+
+// As writeLayerEntries for the cells [0, count), eight at a time; a group of eight that holds
+// a record not written the common way goes through writeLayerEntries. Needs 0 < tpr <=
+// kMaxVectorTpr.
+[[gnu::target("avx2")]] uint8_t* writeLayerEntriesAvx2(const MapTile* rec, size_t layers,
+                                                       size_t count, int tpr, uint32_t* anySolid,
+                                                       uint8_t* p) {
+  const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i sheetHigh = _mm256_set1_epi32(0xFF00);
+  const __m256i unresolved = _mm256_set1_epi32(UNRESOLVED_TILE);
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i zero = _mm256_setzero_si256();
+  // Of a record's high half (sheet as 16 bits, x, y): x and y as the two 16-bit halves, for
+  // the number; the entry's bytes, flag (0 here), x, y, sheet.
+  const __m256i toXY = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
+                                        2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+  const __m256i toEntry = _mm256_setr_epi8(-1, 2, 3, 0, -1, 6, 7, 4, -1, 10, 11, 8, -1, 14, 15, 12,
+                                           -1, 2, 3, 0, -1, 6, 7, 4, -1, 10, 11, 8, -1, 14, 15, 12);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const auto [low, high, number, empty] =
+        format_detail::loadEightRecords(rec + i * layers, layers);
+    const __m256i sheetFits = _mm256_cmpeq_epi32(_mm256_and_si256(high, sheetHigh), zero);
+    const __m256i exact = _mm256_and_si256(
+        sheetFits,
+        _mm256_cmpeq_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(high, toXY), factors), number));
+    if (!_mm256_testc_si256(_mm256_or_si256(exact, empty), ones) ||
+        !_mm256_testz_si256(_mm256_cmpeq_epi32(number, unresolved), ones)) [[unlikely]] {
+      p = writeLayerEntries(rec, layers, i, i + 8, tpr, anySolid, p);
+      if (!p) return nullptr;
+      continue;
+    }
+    __m256i* solid = reinterpret_cast<__m256i*>(anySolid + i);
+    _mm256_storeu_si256(solid, _mm256_or_si256(_mm256_loadu_si256(solid),
+                                               _mm256_and_si256(_mm256_srli_epi32(low, 24), one)));
+    const __m256i entries =
+        _mm256_andnot_si256(empty, _mm256_or_si256(_mm256_shuffle_epi8(high, toEntry), one));
+    const unsigned tiles = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+    const __m256i kept = _mm256_shuffle_epi8(
+        entries,
+        _mm256_setr_m128i(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kKeptBytes[tiles & 15].data())),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kKeptBytes[tiles >> 4 & 15].data()))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(kept));
+    p += 4 + 3 * std::popcount(tiles & 15);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_extracti128_si256(kept, 1));
+    p += 4 + 3 * std::popcount(tiles >> 4 & 15);
+  }
+  return writeLayerEntries(rec, layers, i, count, tpr, anySolid, p);
+}
+#endif
+
 }  // namespace
 
 bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
@@ -511,52 +609,39 @@ bool writeTagged(const TileGrid& tiles, const std::vector<MapGroup>& groups,
     }
   }
 
-  // One pass over the records. Each layer's entries are written into room for the longest
-  // they can be (four bytes per cell), then moved together. An entry is stored as four bytes
-  // whatever its length, so an empty one spills three bytes into the entries after it, which
-  // are written later, or at the end of a layer into the unused rest of its room. A record
-  // whose x and y give its number back is written without a branch; any other (a position to
-  // work out from the number, or one the format cannot store) is looked at on its own.
+  // One pass over the records, a block of cells at a time, layer by layer.
   const int tpr = context.tilesPerRow;
-  const uint32_t noSheets = tpr > 0 ? 0 : ~0u;
   const size_t cells = static_cast<size_t>(width) * height;
   const MapTile* const records = tiles.records().data();
-  const size_t room = 4 * cells;
+  const size_t room = 4 * cells + kRoomSlack;
   // Every byte that stays is written below; resizing without clearing saves zeroing them.
   out.resize(9 + cells + room * layers);
   uint8_t* const solids = out.data() + 9;
   uint8_t* const section = solids + cells;
   std::vector<uint8_t*> cursor(layers);
   for (int k = 0; k < layers; k++) cursor[k] = section + room * k;
+#if defined(TILVANE_FORMATS_AVX2)
+  const bool avx2 = format_detail::machineHasAvx2() && tpr > 0 && tpr <= kMaxVectorTpr;
+#endif
+  const size_t stride = static_cast<size_t>(layers);
   uint32_t anySolid[kBlockCells];
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
     std::fill(anySolid, anySolid + count, 0);
     for (int k = 0; k < layers; k++) {
-      uint8_t* p = cursor[k];
-      const MapTile* rec = records + first * layers + k;
-      for (size_t i = 0; i < count; i++, rec += layers) {
-        const auto [number, sheet, solid, x, y] = format_detail::fieldsOf(*rec);
-        uint32_t tile = 0 - static_cast<uint32_t>((number >= 0) & (sheet >= 0));
-        uint32_t entry = (1u | x << 8 | y << 16 | static_cast<uint32_t>(sheet) << 24) & tile;
-        anySolid[i] |= solid;
-        const uint32_t other =
-            (tile & (static_cast<uint32_t>(static_cast<int>(x + y * tpr) != number) |
-                     static_cast<uint32_t>(sheet > 255) | noSheets)) |
-            static_cast<uint32_t>(number == UNRESOLVED_TILE);
-        if (other) [[unlikely]] {
-          if (!oddEntry(*rec, tpr, entry)) {
-            // The refusal of the first such record in the grid's order, all layers of a cell
-            // before the next cell: the blocks before this one hold none.
-            message = firstRefusal(records + first * layers, count, layers, tpr);
-            return false;
-          }
-          tile = ~0u;
-        }
-        storeLE32(p, static_cast<int32_t>(entry));
-        p += 1 + (tile & 3);
+      const MapTile* rec = records + first * stride + k;
+#if defined(TILVANE_FORMATS_AVX2)
+      if (avx2)
+        cursor[k] = writeLayerEntriesAvx2(rec, stride, count, tpr, anySolid, cursor[k]);
+      else
+#endif
+        cursor[k] = writeLayerEntries(rec, stride, 0, count, tpr, anySolid, cursor[k]);
+      if (!cursor[k]) {
+        // The refusal of the first such record in the grid's order, all layers of a cell
+        // before the next cell: the blocks before this one hold none.
+        message = firstRefusal(records + first * stride, count, layers, tpr);
+        return false;
       }
-      cursor[k] = p;
     }
     // A cell is solid when any of its layers is.
     for (size_t i = 0; i < count; i++) solids[first + i] = anySolid[i] ? 1 : 0;

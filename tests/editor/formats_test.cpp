@@ -603,4 +603,109 @@ TEST(FormatReaders, TaggedEntriesEndingTheDataAreReadInsideIt) {
   EXPECT_EQ(message, "Premature end of file!");
 }
 
+// The writers take the cells of a layer several at a time, and a record whose position or
+// number is still to be worked out on its own. Such a record, among tiles given both ways, is
+// written as the same tile given both ways would be: at the start, in the middle and at the
+// end of a group of cells, and among the last cells, which come one by one.
+TEST(FormatWriters, ATileGivenOneWayIsWrittenAsTheSameTileGivenBoth) {
+  FormatContext context;
+  context.tilesPerRow = 16;
+  context.fixedLayers = 3;
+  const int width = 37;  // 111 cells on 3 layers
+  TileGrid both(width, 3, 3);
+  for (size_t i = 0; i < both.records().size(); i++) {
+    if (i % 5 == 4) continue;
+    const int number = static_cast<int>(i * 7 % 200);
+    both.records()[i] = makeTile(number, 0, i % 3 == 0, number % 16, number / 16);
+  }
+  const size_t cells[] = {0, 7, 8, 15, 16, 61, 104, 110};
+  for (LEVEL_TYPE type : kFormats) {
+    Bytes expected;
+    std::string message;
+    ASSERT_TRUE(writeMap(type, both, {}, context, expected, message)) << message;
+    for (size_t cell : cells) {
+      for (int layer = 0; layer < 3; layer++) {
+        const MapTile t = both.records()[cell * 3 + layer];
+        if (t.number < 0) continue;
+        const MapTile oneWay[] = {makeTile(t.number, 0, t.solid, 255, 255),
+                                  makeTile(UNRESOLVED_TILE, 0, t.solid, t.x, t.y)};
+        for (const MapTile& record : oneWay) {
+          TileGrid grid = both;
+          grid.records()[cell * 3 + layer] = record;
+          Bytes written;
+          ASSERT_TRUE(writeMap(type, grid, {}, context, written, message)) << message;
+          EXPECT_EQ(written, expected) << formatName(type) << " cell " << cell << " layer "
+                                       << layer << " number " << record.number;
+        }
+      }
+    }
+  }
+}
+
+// Of two records that the writer refuses, among cells that it takes several at a time, the
+// refusal of the one it meets first: the tagged writer goes cell by cell, every layer of a
+// cell together; the compact writer layer by layer from layer 0 within a block of cells.
+TEST(FormatWriters, TheFirstRefusalIsFoundAmongCellsTakenTogether) {
+  namespace limits = format_limits;
+  struct Row {
+    LEVEL_TYPE type;
+    MapTile earlierCellLayer1;
+    MapTile laterCellLayer0;
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {LEVEL_TYPE_TAGGED, makeTile(3, 300, 0, 3, 0), makeTile(300 * 16, 0, 0, 255, 255),
+       limits::kSheetIndex},
+      {LEVEL_TYPE_COMPACT, makeTile(255 + 16, 0, 0, 255, 1), makeTile(200 * 16, 0, 0, 0, 200),
+       limits::kCompactRow},
+  };
+  FormatContext context;
+  context.tilesPerRow = 16;
+  for (const Row& row : rows) {
+    TileGrid grid(40, 1, 2);
+    for (int c = 0; c < 40; c++) grid.at(c, 0, 0) = makeTile(c, 0, 0, c % 16, c / 16);
+    grid.at(20, 0, 1) = row.earlierCellLayer1;
+    grid.at(30, 0, 0) = row.laterCellLayer0;
+    Bytes out;
+    std::string message;
+    EXPECT_FALSE(writeMap(row.type, grid, {}, context, out, message));
+    EXPECT_EQ(message, row.refusal) << formatName(row.type);
+  }
+}
+
+// The wide reader takes the cells of a layer several at a time and works out each position
+// from its number; a number it cannot take that way sends the cells to the way a one-cell
+// layer is read. A cell reads the same in a one-cell map as anywhere in a long layer.
+TEST(FormatReaders, AWideCellReadsTheSameAloneAndInALongLayer) {
+  const int numbers[] = {0, 17, 255, 4095, 65534, 65535, 65536, 1 << 22, (1 << 23) - 1, -1, -2};
+  const int cells = 37;
+  auto file = [](int width, const Bytes& records) {
+    return cat({le32(width), le32(1), le32(1), records});
+  };
+  auto record = [](int number, int sheet, int solid) {
+    return cat({le32(number), {static_cast<uint8_t>(sheet), static_cast<uint8_t>(solid)}});
+  };
+  for (int tilesPerRow : {16, 7, 1, 0}) {
+    FormatContext context;
+    context.tilesPerRow = tilesPerRow;
+    for (int number : numbers) {
+      MapData alone;
+      std::string message;
+      const Bytes one = file(1, record(number, 2, 5));
+      ASSERT_TRUE(readWide(one.data(), one.size(), context, alone, message)) << message;
+      for (int at : {0, 5, 8, 20, 36}) {
+        Bytes records;
+        for (int c = 0; c < cells; c++)
+          records = cat({records, c == at ? record(number, 2, 5) : record(c, 1, c % 2)});
+        const Bytes layer = file(cells, records);
+        MapData map;
+        ASSERT_TRUE(readWide(layer.data(), layer.size(), context, map, message)) << message;
+        EXPECT_EQ(map.tiles.at(at, 0, 0), alone.tiles.at(0, 0, 0))
+            << "number " << number << " at " << at << " per row " << tilesPerRow;
+        EXPECT_EQ(map.tiles.at(at == 0 ? 1 : 0, 0, 0).number, at == 0 ? 1 : 0);
+      }
+    }
+  }
+}
+
 }  // namespace
