@@ -125,7 +125,7 @@ struct TileGrid::Chunk {
   size_t bytes() const { return sizeof(Chunk) + count * sizeof(MapTile); }
 };
 
-const std::vector<MapTile> TileGrid::kNoRecords;
+const TileRecords TileGrid::kNoRecords;
 const std::vector<uint8_t> TileBlock::kNoCells;
 
 namespace {
@@ -204,7 +204,7 @@ void TileGrid::dropStorage() noexcept {
   chunks_.clear();
 }
 
-std::vector<MapTile>& TileGrid::ownStorage() {
+TileRecords& TileGrid::ownStorage() {
   for (std::shared_ptr<Chunk>& chunk : chunks_)
     if (heldAlone(chunk)) chunk.reset();
   if (!buffer_ || !heldAlone(buffer_)) {
@@ -220,7 +220,7 @@ void TileGrid::materialise() {
   restore(stored);
 }
 
-std::vector<MapTile>& TileGrid::records() {
+TileRecords& TileGrid::records() {
   if (isStored()) materialise();
   if (!buffer_) buffer_ = std::make_shared<Buffer>();
   claimAll();
@@ -271,7 +271,7 @@ void TileGrid::claimAll() {
 }
 
 void TileGrid::assign(int width, int height, int layers) {
-  std::vector<MapTile>& records = ownStorage();
+  TileRecords& records = ownStorage();
   width_ = width;
   height_ = height;
   layers_ = layers;
@@ -279,7 +279,7 @@ void TileGrid::assign(int width, int height, int layers) {
 }
 
 void TileGrid::reshapeForOverwrite(int width, int height, int layers) {
-  std::vector<MapTile>& records = ownStorage();
+  TileRecords& records = ownStorage();
   width_ = width;
   height_ = height;
   layers_ = layers;
@@ -288,9 +288,9 @@ void TileGrid::reshapeForOverwrite(int width, int height, int layers) {
 
 void TileGrid::insertRow(int row) {
   if (isStored()) materialise();
-  const std::vector<MapTile>& old = std::as_const(*this).records();
+  const TileRecords& old = std::as_const(*this).records();
   const auto split = static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * width_ * layers_);
-  std::vector<MapTile> grown;
+  TileRecords grown;
   grown.reserve(old.size() + static_cast<size_t>(width_) * layers_);
   grown.insert(grown.end(), old.begin(), old.begin() + split);
   grown.insert(grown.end(), static_cast<size_t>(width_) * layers_, emptyTile());
@@ -301,10 +301,10 @@ void TileGrid::insertRow(int row) {
 
 void TileGrid::eraseRow(int row) {
   if (isStored()) materialise();
-  const std::vector<MapTile>& old = std::as_const(*this).records();
+  const TileRecords& old = std::as_const(*this).records();
   const size_t rowRecords = static_cast<size_t>(width_) * layers_;
   const auto first = old.begin() + static_cast<std::ptrdiff_t>(row * rowRecords);
-  std::vector<MapTile> shrunk;
+  TileRecords shrunk;
   shrunk.reserve(old.size() - rowRecords);
   shrunk.insert(shrunk.end(), old.begin(), first);
   shrunk.insert(shrunk.end(), first + static_cast<std::ptrdiff_t>(rowRecords), old.end());

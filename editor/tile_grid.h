@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // One tile of one cell on one layer, packed into 8 bytes.
@@ -25,6 +27,29 @@ struct MapTile {
   bool operator==(const MapTile&) const = default;
 };
 static_assert(sizeof(MapTile) == 8, "a tile record is 8 bytes");
+
+// The storage of a grid's records: a std::vector whose resize without a value leaves the new
+// records unwritten (reshapeForOverwrite's callers write every one, and a fresh map's records
+// are not written twice); every other way of making records gives them their values.
+template <typename T>
+struct UnwrittenOnResize : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnwrittenOnResize<U>;
+  };
+  UnwrittenOnResize() = default;
+  template <typename U>
+  UnwrittenOnResize(const UnwrittenOnResize<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using TileRecords = std::vector<MapTile, UnwrittenOnResize<MapTile>>;
 
 // The largest tile number a record holds.
 constexpr int kMaxTileNumber = (1 << 23) - 1;
@@ -184,8 +209,8 @@ class TileGrid {
     return buffer_->records.data() + index(column, row, 0);
   }
 
-  std::vector<MapTile>& records();
-  const std::vector<MapTile>& records() const { return buffer_ ? buffer_->records : kNoRecords; }
+  TileRecords& records();
+  const TileRecords& records() const { return buffer_ ? buffer_->records : kNoRecords; }
 
   // For code that reads much of the map and writes a part it learns only while it reads (the
   // fill, the wand): the records in place, no chunk taken, and announceWrite(), which must
@@ -257,12 +282,12 @@ class TileGrid {
   // The records of a grid. Stored copies that share them keep them alive after the grid has
   // moved on to other storage.
   struct Buffer {
-    std::vector<MapTile> records;
+    TileRecords records;
     // The storage of some grid, which writes into it; false once every grid has left it.
     bool live = true;
   };
   struct Chunk;
-  static const std::vector<MapTile> kNoRecords;
+  static const TileRecords kNoRecords;
   static inline int chunkShift_ = 12;
 
   size_t index(int column, int row, int layer) const {
@@ -279,7 +304,7 @@ class TileGrid {
   void claimAll();
   // The grid's storage, if no stored copy shares it (after letting go of chunks no copy
   // holds); otherwise the stored copies keep it and the grid gets new, empty storage.
-  std::vector<MapTile>& ownStorage();
+  TileRecords& ownStorage();
   // Leaves the storage to the stored copies that share it (or frees it) and holds none.
   void dropStorage() noexcept;
   // A stored copy becomes an ordinary grid holding its records.
@@ -319,7 +344,7 @@ class TileBlock {
   void eraseLayer(int layer) { entries_.eraseLayer(layer); }
 
   const TileGrid& grid() const { return entries_; }
-  std::vector<MapTile>& records() { return entries_.records(); }
+  TileRecords& records() { return entries_.records(); }
   const std::vector<uint8_t>& presence() const {
     return present_ ? present_->cells : kNoCells;
   }

@@ -479,7 +479,7 @@ bool importInput(const ToolArgs& args, Imported& imported) {
 void solidsOfTheCell(TileGrid& tiles) {
   const size_t cells = static_cast<size_t>(tiles.width()) * tiles.height();
   const int layers = tiles.layers();
-  std::vector<MapTile>& records = tiles.records();
+  TileRecords& records = tiles.records();
   for (size_t i = 0; i < cells; i++) {
     uint32_t solid = 0;
     for (int k = 0; k < layers; k++) {
@@ -588,7 +588,7 @@ bool openImported(const ToolArgs& args) {
   if (!importInput(args, imported)) return false;
   MapData& map = imported.tmx.map;
   if (imported.tmx.solidsPerLayer) {
-    std::vector<MapTile>& records = map.tiles.records();
+    TileRecords& records = map.tiles.records();
     for (size_t i = 0; i < records.size(); i++)
       if (i % static_cast<size_t>(map.tiles.layers()) != 0) records[i].solid = 0;
   }

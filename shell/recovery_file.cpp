@@ -235,7 +235,7 @@ bool decodeRecoveryCopy(const uint8_t* data, size_t size, RecoveryCopy& copy,
   }
   map.tiles.reshapeForOverwrite(static_cast<int>(width), static_cast<int>(height),
                                 static_cast<int>(layers));
-  std::vector<MapTile>& out = map.tiles.records();
+  TileRecords& out = map.tiles.records();
   const uint8_t* p = body.here();
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out.data(), p, out.size() * 8);

@@ -153,7 +153,7 @@ TEST_F(FillTest, ASmallRegionAfterAnUndoStepCopiesNotTheWholeMap) {
 
 TEST_F(FillTest, FillingWithTheTileAlreadyThereChangesNoTile) {
   makeMap({"555", "555", "555"});
-  const std::vector<MapTile> before = grid().records();
+  const TileRecords before = grid().records();
   fillAt(1, 1, {1, 1, 1, 1});
   for (size_t i = 0; i < before.size(); ++i) {
     EXPECT_EQ(grid().records()[i].number, before[i].number);
