@@ -125,6 +125,19 @@ struct TileGrid::Chunk {
   size_t bytes() const { return sizeof(Chunk) + count * sizeof(MapTile); }
 };
 
+namespace {
+
+// A copy of records in one memory copy (a vector with its own allocator copies them one by
+// one).
+TileRecords copyOfRecords(const TileRecords& from) {
+  TileRecords copy;
+  copy.resize(from.size());
+  if (!from.empty()) std::memcpy(copy.data(), from.data(), from.size() * sizeof(MapTile));
+  return copy;
+}
+
+}  // namespace
+
 const TileRecords TileGrid::kNoRecords;
 const std::vector<uint8_t> TileBlock::kNoCells;
 
@@ -154,7 +167,7 @@ void TileGrid::setChunkRecordsForTests(size_t powerOfTwo) {
 TileGrid::TileGrid(const TileGrid& other)
     : width_(other.width_), height_(other.height_), layers_(other.layers_) {
   if (other.buffer_)
-    buffer_ = std::make_shared<Buffer>(Buffer{other.buffer_->records, true});
+    buffer_ = std::make_shared<Buffer>(Buffer{copyOfRecords(other.buffer_->records), true});
   else
     chunks_ = other.chunks_;
 }
@@ -172,7 +185,7 @@ TileGrid::TileGrid(TileGrid&& other) noexcept
 TileGrid& TileGrid::operator=(const TileGrid& other) {
   if (this == &other) return *this;
   if (other.buffer_) {
-    ownStorage() = other.buffer_->records;
+    ownStorage() = copyOfRecords(other.buffer_->records);
   } else {
     dropStorage();
     chunks_ = other.chunks_;
@@ -260,7 +273,7 @@ void TileGrid::claimAll() {
   } else if (shared * 2 > chunks_.size()) {
     // Most of the grid is shared: one copy of the whole storage for the grid, the old
     // storage staying with the stored copies (which restore() can then take back whole).
-    auto copy = std::make_shared<Buffer>(Buffer{buffer_->records, true});
+    auto copy = std::make_shared<Buffer>(Buffer{copyOfRecords(buffer_->records), true});
     dropStorage();
     buffer_ = std::move(copy);
   } else {
@@ -498,7 +511,7 @@ void TileGrid::rewriteEverywhere(const std::vector<TileGrid*>& grids,
   auto rewritten = [&](const std::shared_ptr<Buffer>& old) {
     std::shared_ptr<Buffer>& fresh = buffers[old.get()];
     if (!fresh) {
-      fresh = std::make_shared<Buffer>(Buffer{old->records, old->live});
+      fresh = std::make_shared<Buffer>(Buffer{copyOfRecords(old->records), old->live});
       rewrite(fresh->records.data(), fresh->records.size());
     }
     return fresh;
