@@ -422,6 +422,15 @@ void Session::clientSize(int* w, int* h) {
   *h -= oy - wy;
 }
 
+bool Session::measureOrigin() {
+  int x = -1, y = -1;
+  clientOrigin(&x, &y);
+  if (y < 0) return false;
+  originX_ = x;
+  originY_ = y;
+  return true;
+}
+
 void Session::clientOrigin(int* ox, int* oy) {
   int wx, wy, ww, wh;
   geometry(window_, &wx, &wy, &ww, &wh);

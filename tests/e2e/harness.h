@@ -127,7 +127,11 @@ class Session {
   // Top-left of the program's drawing area on the screen (below the native menu bar), measured
   // from a capture.
   void clientOrigin(int* x, int* y);
-  // The same, as measured when the window appeared.
+  // Measures the drawing area's top-left again, for the input and origin() that follow: a
+  // window may first show where the system put it and move to its remembered place after.
+  // False when it cannot be found.
+  bool measureOrigin();
+  // The same, as measured when the window appeared (or last measured).
   void origin(int* x, int* y) const {
     *x = originX_;
     *y = originY_;

@@ -142,14 +142,22 @@ TEST_F(RecoveryWindowTest, TwoEditorsKeepTwoCopiesAndNeverOfferARunningOnesCopy)
   Session other(session);
   ASSERT_TRUE(other.start(args(second)));
   EXPECT_EQ(session.waitForDialog("Recover Map", 3s), 0ul) << "the first editor still runs";
-  // The second window lies over the first, at the same place.
-  // A window that has only just appeared may miss the first clicks on a busy machine.
+  // The second window lies over the first. It may first show a little lower, where the system
+  // put it, before it moves to its remembered place, so it is found again before the clicks and
+  // its cell read where it shows. A window that has only just appeared may miss the first
+  // clicks on a busy machine.
+  auto otherCell = [&](int c, int r) {
+    int ox = 0, oy = 0;
+    other.origin(&ox, &oy);
+    return other.capture().at(ox + cx(c), oy + cy(r));
+  };
   bool painted = false;
   for (int attempt = 0; attempt < 3 && !painted; attempt++) {
+    ASSERT_TRUE(other.measureOrigin());
     other.move(300, 300);
     other.click(kSheetX + 4 * kCell + kCell / 2, kViewY + kCell / 2);  // tile (4, 0)
     other.click(cx(1), cy(2));
-    painted = waitUntil([&] { return cellColour(1, 2) == testTileColour(4, 0); }, 5s);
+    painted = waitUntil([&] { return otherCell(1, 2) == testTileColour(4, 0); }, 5s);
   }
   ASSERT_TRUE(painted);
   other.move(300, 300);
