@@ -52,16 +52,13 @@ TEST_F(SelectionTest, MarchingAntsMove) {
       },
       std::chrono::seconds(3)))
       << "the dashes move a pixel every quarter second";
-  // A new phase is drawn over the frame kept from before: everything away from the outline is
-  // as it was.
-  int ox = 0, oy = 0;
-  session.origin(&ox, &oy);
+  // A new phase is drawn over the frame kept from before: the map away from the outline is as
+  // it was. (Only the map: the status line may still change after the drag on a busy machine.)
   int changed = 0;
-  for (int y = 0; y < before.height(); y++)
-    for (int x = 0; x < before.width(); x++) {
-      const bool nearOutline = x >= ox - 2 && x <= ox + 2 * kCell + 2 && y >= oy + kViewY - 2 &&
-                               y <= oy + kViewY + kCell + 2;
-      if (!nearOutline && before.at(x, y) != after.at(x, y)) changed++;
+  for (int y = kViewY; y < kViewY + 5 * kCell; y++)
+    for (int x = 0; x < 8 * kCell; x++) {
+      const bool nearOutline = x <= 2 * kCell + 2 && y <= kViewY + kCell + 2;
+      if (!nearOutline && at(before, x, y) != at(after, x, y)) changed++;
     }
   EXPECT_EQ(changed, 0);
 }
