@@ -98,6 +98,13 @@ double timeLeastSave(const std::string& path, const std::vector<uint8_t>& bytes)
   return secondsSince(start);
 }
 
+FormatContext contextOf() {
+  FormatContext context;
+  context.tilesPerRow = kSheetTiles;
+  context.fixedLayers = General::startLayers;
+  return context;
+}
+
 struct Fixture {
   std::filesystem::path folder;
   std::string mapPath;
@@ -119,11 +126,8 @@ struct Fixture {
     command_line_level_type = type;
     const int layers = type == LEVEL_TYPE_INDEXED ? General::startLayers : kLayers;
     std::string refusal;
-    FormatContext context;
-    context.tilesPerRow = kSheetTiles;
-    context.fixedLayers = General::startLayers;
     map = makeMap(type, layers);
-    writeMap(type, map, {}, context, bytes, refusal);
+    writeMap(type, map, {}, contextOf(), bytes, refusal);
     mapPath = (folder / "map.bin").string();
     savePath = (folder / "saved.bin").string();
     plainPath = (folder / "plain.bin").string();
@@ -156,13 +160,6 @@ const char* name(LEVEL_TYPE type) {
     default:
       return "wide";
   }
-}
-
-FormatContext contextOf() {
-  FormatContext context;
-  context.tilesPerRow = kSheetTiles;
-  context.fixedLayers = General::startLayers;
-  return context;
 }
 
 void BM_Load(benchmark::State& state) {
