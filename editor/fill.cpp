@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <stack>
@@ -232,31 +233,24 @@ class FillTiles {
         keeps_ &= e.keep;
       }
     }
-    // As run(), but saving each cell's record on the written layer in `originals` first (one
-    // value a cell), for undo(), and not counted in wrote().
-    void runSaving(MapTile* cell, int first, int last, int py, ptrdiff_t layers,
-                   uint64_t* originals) const {
+    // As run(), for the open cells of row py (bits as ConnectedRuns has them, `words` words)
+    // from the row's first record `row` on, but saving each cell's record on the written layer
+    // in `originals` first (one value a cell, left to right) for undo(), and not counted in
+    // wrote(). Returns the end of the saved values.
+    uint64_t* openSaving(MapTile* row, const uint64_t* open, size_t words, int py,
+                         ptrdiff_t layers, uint64_t* originals) const {
       const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
-      if (oneColumn_) {
-        const Entry e = entries[0];
-        if (layer_ == 0) {
-          for (int px = first; px <= last; ++px, cell += layers) {
-            const uint64_t v = bitsOf(cell[0]);
-            *originals++ = v;
-            cell[0] = tileFromBits((v & e.keep) | e.set | marks_);
-          }
-          return;
-        }
-        for (int px = first; px <= last; ++px, cell += layers) {
+      const Entry one = entries[0];
+      for (size_t w = 0; w < words; ++w) {
+        const int base = static_cast<int>(w * 64);
+        for (uint64_t b = open[w]; b != 0; b &= b - 1) {
+          const int px = base + std::countr_zero(b);
+          MapTile* cell = row + px * layers;
           *originals++ = bitsOf(cell[layer_]);
-          write(cell, e);
+          write(cell, oneColumn_ ? one : entries[tiles_.columnEntry_[px]]);
         }
-        return;
       }
-      for (int px = first; px <= last; ++px, cell += layers) {
-        *originals++ = bitsOf(cell[layer_]);
-        write(cell, entries[tiles_.columnEntry_[px]]);
-      }
+      return originals;
     }
     // Counts cells first ... last of row py in wrote(), as if run() had written them.
     void account(int first, int last, int py) {
@@ -265,7 +259,7 @@ class FillTiles {
       for (int px = first; px <= last; ++px)
         keeps_ &= entries[oneColumn_ ? 0 : tiles_.columnEntry_[px]].keep;
     }
-    // Puts cells first ... last back as they were before runSaving wrote them, from the
+    // Puts cells first ... last back as they were before openSaving wrote them, from the
     // values it saved for them: the written layer's tile as it was and the marks cleared (the
     // solid flag and the other marks are as it left them).
     void undo(MapTile* cell, int first, int last, ptrdiff_t layers,
@@ -546,8 +540,8 @@ class ConnectedRuns {
   // of the row's open cells (cell x is bit x % 64 of word x / 64, cellsOfWord cells a word),
   // `kept` bits that forEachKept gives back later. It may change the cells' marks. Of each
   // row's runs found joined to the run holding (seedX, seedY), if that cell is open, one is
-  // first given to search.announce(first, last, y). Then search.writeRow(y, runs, count) may
-  // write all the row's runs at once, as take would, and says whether it did; if so they are
+  // first given to search.announce(first, last, y). Then search.writeRow(y, runs, count, open)
+  // may write all the row's runs at once, as take would, and says whether it did; if so they are
   // all taken on trust (those joined to the seed's too: forEachRun confirms them with the
   // rest). Otherwise each joined run goes to search.take(first, last, y), which may change its
   // cells. seedY is a row of the map.
@@ -604,7 +598,8 @@ class ConnectedRuns {
   // while reading, calls search.take(first, last, y) for those of the regions in `regions` and
   // search.other(first, last, y) for the rest; of the runs taken on trust, search.confirm(first,
   // last, y) for those of the regions and search.putBack(first, last, y, before) for the rest,
-  // `before` the row's open cells left of `first`.
+  // `before` the row's open cells left of `first`; or search.confirmRow(runs, count, y) for all
+  // of a row's runs at once where they all lie in the regions.
   template <typename Search>
   void forEachRun(const std::vector<int64_t>& regions, Search& search) {
     // A run's parent never comes before it, so from the last run back each parent is already
@@ -620,6 +615,13 @@ class ConnectedRuns {
     for (size_t y = 0; y < rows; ++y) {
       const int row = static_cast<int>(y);
       if (trusted_[y]) {
+        // Nearly always the whole row lies in the regions.
+        bool whole = true;
+        for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) whole &= taken[parent_[r]] != 0;
+        if (whole) {
+          search.confirmRow(runs_.data() + rowFirst_[y], rowEnd_[y] - rowFirst_[y], row);
+          continue;
+        }
         int before = 0;
         for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
           const Run run = runs_[r];
@@ -727,8 +729,8 @@ class ConnectedRuns {
         const uint32_t there = nextFirst + nextBefore[w];
         for (uint64_t b = stretches; b != 0; b &= b - 1) {
           const uint64_t upTo = b ^ (b - 1);  // the stretch's first bit and those below it
-          unite(parent, here + bitCount<kCountsBits>(starts[w] & upTo),
-                there + bitCount<kCountsBits>(nextStarts[w] & upTo));
+          joinRow(parent, here + bitCount<kCountsBits>(starts[w] & upTo),
+                  there + bitCount<kCountsBits>(nextStarts[w] & upTo));
         }
       }
     }
@@ -753,7 +755,8 @@ class ConnectedRuns {
     }
     if (!allJoined) {
       if (joined < count) search.announce(runs[joined].first, runs[joined].last, y);
-      if (search.writeRow(y, static_cast<const Run*>(runs), count)) {
+      if (search.writeRow(y, static_cast<const Run*>(runs), count,
+                          static_cast<const uint64_t*>(open))) {
         std::fill(handed, handed + count, kTrusted);
         trusted_[y] = 1;
         return;
@@ -778,12 +781,17 @@ class ConnectedRuns {
     return rowFirst_[y] + lists_.startsBefore[i] + bitCount<false>(lists_.starts[i] & upTo) - 1;
   }
 
-  // A run's root is nearly always the run itself or its parent, so those are tested without a
-  // loop; a longer path is walked and every run on it put on the root.
+  // A run's root is nearly always the run itself, its parent or its parent's parent, so those
+  // are tested without a branch on which it is (the run is put on its grandparent); a longer
+  // path is walked and every run on it put on the root.
   static uint32_t root(uint32_t* parent, uint32_t r) {
     const uint32_t p = parent[r];
-    if (parent[p] == p) return p;
-    uint32_t top = parent[p];
+    const uint32_t q = parent[p];
+    if (parent[q] == q) {
+      parent[r] = q;
+      return q;
+    }
+    uint32_t top = parent[q];
     while (parent[top] != top) top = parent[top];
     while (parent[r] != top) {
       const uint32_t up = parent[r];
@@ -793,25 +801,31 @@ class ConnectedRuns {
     return top;
   }
   uint32_t root(uint32_t r) { return root(parent_.data(), r); }
-  // The regions of runs a and b become one. The root of the higher id (the later run) stands
-  // for it, so that the roots stay among the runs of the rows read last, in the cache.
-  void unite(uint32_t* parent, uint32_t a, uint32_t b) {
-    a = root(parent, a);
+  // The region of run b joins that of `here`, a run of the row being read, which stands for it:
+  // the roots thus stay among the runs of the rows read last, in the cache. The row's runs are
+  // read after every run of the rows before, so they have the highest ids, and its stretches
+  // come left to right; so `here` is always the root of its own region at this point (a run of
+  // the row stops being a root only when a later one of the row joins its region), and every
+  // other root has a lower id.
+  void joinRow(uint32_t* parent, uint32_t here, uint32_t b) {
     b = root(parent, b);
-    // Without a branch: runs of one region already (low == high) are left as they are.
-    const uint32_t low = std::min(a, b);
-    const uint32_t high = std::max(a, b);
-    parent[low] = high;
-    seedRoot_ = seedRoot_ == low ? high : seedRoot_;
+    // Without a branch: b already in here's region (b == here) is left as it is.
+    parent[b] = here;
+    seedRoot_ = seedRoot_ == b ? here : seedRoot_;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
   // allocates nothing while it reads and writes the map, beyond the chunks it takes. One
   // search at a time.
+  // The lists a row adds to are written in full before they are read, so growing them leaves
+  // the new entries unwritten.
+  template <typename T>
+  using Unwritten = std::vector<T, UnwrittenOnResize<T>>;
   struct Lists {
-    std::vector<Run> runs;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> handed, taken, waiting, trusted;
+    Unwritten<Run> runs;
+    Unwritten<uint32_t> parent;
+    Unwritten<uint8_t> handed;
+    std::vector<uint8_t> taken, waiting, trusted;
     std::vector<uint32_t> rowFirst, rowEnd;
     // By row, wordsOfRow words a row: the open cells, the runs' first cells, the runs that
     // start before each word, and testRow's kept bits.
@@ -825,9 +839,9 @@ class ConnectedRuns {
   }
 
   Lists& lists_ = lists();
-  std::vector<Run>& runs_ = lists_.runs;  // in the order they were found
-  std::vector<uint32_t>& parent_ = lists_.parent;
-  std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
+  Unwritten<Run>& runs_ = lists_.runs;  // in the order they were found
+  Unwritten<uint32_t>& parent_ = lists_.parent;
+  Unwritten<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
   std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs neither handed nor trusted
@@ -847,13 +861,14 @@ enum class MarkWalk { Fresh, Unmarked, Marked };
 // What a search by connected runs does with the runs it finds; see ConnectedRuns for when each
 // is called.
 template <typename TestRow, typename Take, typename Announce, typename WriteRow, typename Confirm,
-          typename Other, typename PutBack>
+          typename ConfirmRow, typename Other, typename PutBack>
 struct RunSearch {
   TestRow testRow;
   Take take;
   Announce announce;
   WriteRow writeRow;
   Confirm confirm;
+  ConfirmRow confirmRow;
   Other other;
   PutBack putBack;
 };
@@ -938,6 +953,9 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
   // fillRun(cell, first, last, py) writes a run of the region and sets its marks; writeRow,
   // confirm and putBack are as RunSearch has them.
   auto search = [&](auto& fillRun, auto& writeRow, auto& confirm, auto& putBack) {
+    auto confirmRow = [&](const ConnectedRuns::Run* runs, uint32_t count, int py) {
+      for (uint32_t r = 0; r < count; ++r) confirm(runs[r].first, runs[r].last, py);
+    };
     ConnectedRuns* found = nullptr;
     RunSearch runSearch{
         rowTest(grid, same, visited, MarkWalk::Fresh),
@@ -948,6 +966,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
         [&](int first, int last, int py) { grid.willWriteRun(first, last, py); },
         writeRow,
         confirm,
+        confirmRow,
         [&](int first, int last, int py) {
           clearKeptMarks(grid, *found, visited, first, last, py);
         },
@@ -962,15 +981,12 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     auto fillRun = [&](MapTile* cell, int first, int last, int py) {
       writer.run(cell, first, last, py, grid.layers);
     };
-    auto writeRow = [&](int py, const ConnectedRuns::Run* runs, uint32_t count) {
+    auto writeRow = [&](int py, const ConnectedRuns::Run* runs, uint32_t count,
+                        const uint64_t* open) {
       if (!grid.writtenAlready(runs[0].first, runs[count - 1].last, py)) return false;
       uint64_t* values = saved.save(py, static_cast<size_t>(grid.width));
-      for (uint32_t r = 0; r < count; ++r) {
-        const auto [first, last] = runs[r];
-        writer.runSaving(grid.cell(first, py), first, last, py, grid.layers, values);
-        values += last - first + 1;
-      }
-      saved.keep(values);
+      saved.keep(writer.openSaving(grid.row(py), open, ConnectedRuns::wordsOfRow(grid.width), py,
+                                   grid.layers, values));
       return true;
     };
     auto confirm = [&](int first, int last, int py) { writer.account(first, last, py); };
@@ -988,7 +1004,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
     }
   };
   // Without a prepared pattern every run is written once it is known to be in the region.
-  auto never = [](int, const ConnectedRuns::Run*, uint32_t) { return false; };
+  auto never = [](int, const ConnectedRuns::Run*, uint32_t, const uint64_t*) { return false; };
   auto none = [](int, int, int) {};
   auto noneBefore = [](int, int, int, int) {};
   search(fillRun, never, none, noneBefore);
@@ -1112,30 +1128,48 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   };
   const int32_t change = subtract ? -1 : 1;
   // Cells first ... last of row y marked (or unmarked) and counted by `by`.
-  auto markRun = [&](int first, int last, int y, bool set, int32_t by) {
+  int32_t* const columnCount = selectedInColumn.data();
+  const ptrdiff_t layers = grid.layers;
+  auto markRun = [&, columnCount, layers](int first, int last, int y, bool set, int32_t by) {
     MapTile* cell = grid.cell(first, y);
-    for (int x = first; x <= last; ++x, cell += grid.layers) {
-      const uint64_t v = bitsOf(cell[0]);
-      cell[0] = tileFromBits(set ? v | mark : v & ~mark);
-      selectedInColumn[x] += by;
+    const uint64_t keep = set ? ~uint64_t{0} : ~mark;
+    const uint64_t add = set ? mark : 0;
+    for (int x = first; x <= last; ++x, cell += layers) {
+      cell[0] = tileFromBits((bitsOf(cell[0]) & keep) | add);
+      columnCount[x] += by;
     }
     selectedInRow[y] += by * (last - first + 1);
     selectedCount += by * (last - first + 1);
   };
-  bool took = false;
-  auto widen = [&](int first, int last, int y) {
-    if (!subtract) {
-      marquee.left = std::min(marquee.left, first);
-      marquee.right = std::max(marquee.right, last);
-      marquee.top = std::min(marquee.top, y);
-      marquee.bottom = std::max(marquee.bottom, y);
-    }
-    took = true;
+  // The bounding box of the runs taken, for the marquee at the end.
+  struct Box {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  } box;
+  auto widen = [&box](int first, int last, int y) {
+    box.left = std::min(box.left, first);
+    box.right = std::max(box.right, last);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
   };
   // All the runs of row y at once, where that takes no chunk the search does not write.
-  auto writeRow = [&](int y, const ConnectedRuns::Run* runs, uint32_t count) {
+  auto writeRow = [&, columnCount, layers](int y, const ConnectedRuns::Run* runs, uint32_t count,
+                                           const uint64_t* openCells) {
     if (!grid.writtenAlready(runs[0].first, runs[count - 1].last, y)) return false;
-    for (uint32_t r = 0; r < count; ++r) markRun(runs[r].first, runs[r].last, y, !subtract, change);
+    MapTile* const row = grid.row(y);
+    const uint64_t keep = subtract ? ~mark : ~uint64_t{0};
+    const uint64_t add = subtract ? 0 : mark;
+    int32_t cells = 0;
+    for (size_t w = 0, words = ConnectedRuns::wordsOfRow(grid.width); w < words; ++w) {
+      const int base = static_cast<int>(w * 64);
+      for (uint64_t b = openCells[w]; b != 0; b &= b - 1, ++cells) {
+        const int x = base + std::countr_zero(b);
+        MapTile* const cell = row + x * layers;
+        cell[0] = tileFromBits((bitsOf(cell[0]) & keep) | add);
+        columnCount[x] += change;
+      }
+    }
+    selectedInRow[y] += change * cells;
+    selectedCount += change * cells;
     return true;
   };
   const ConnectedRuns* found = nullptr;
@@ -1149,6 +1183,9 @@ void T_Leveleditor::wand_press(int cx, int cy) {
       [&](int first, int last, int y) { grid.willWriteRun(first, last, y); },
       writeRow,
       widen,
+      [&](const ConnectedRuns::Run* runs, uint32_t count, int y) {
+        widen(runs[0].first, runs[count - 1].last, y);
+      },
       [&](int first, int last, int y) {
         if (walk == MarkWalk::Fresh) clearKeptMarks(grid, *found, mark, first, last, y);
       },
@@ -1173,6 +1210,13 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   for (const auto& [nx, ny] : openNeighbours) regions.push_back(runs.regionOf(nx, ny));
   if (!regions.empty() || walk == MarkWalk::Fresh || runs.anyTrusted())
     runs.forEachRun(regions, runSearch);
+  const bool took = box.left <= box.right;
+  if (took && !subtract) {
+    marquee.left = std::min(marquee.left, box.left);
+    marquee.right = std::max(marquee.right, box.right);
+    marquee.top = std::min(marquee.top, box.top);
+    marquee.bottom = std::max(marquee.bottom, box.bottom);
+  }
   if (!took) return;
   if (subtract) {
     enable_select_all_menu_item();
