@@ -26,6 +26,9 @@
 #include <stack>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
@@ -347,7 +350,33 @@ class CellTest {
     uint64_t l = 0;
     uint64_t m = 0;
     if (!testVisible_) {
-      for (int b = 0; b < count; ++b, cell += layers) {
+      int b = 0;
+#if defined(__SSE2__)
+      // Two cells at a time: their records side by side, compared and their marks taken as the
+      // sign bits of the two halves.
+      const __m128i tileBitsMask = _mm_set1_epi64x(static_cast<long long>(kTileBits));
+      const __m128i reference = _mm_set1_epi64x(static_cast<long long>(reference_));
+      const __m128i markToSign = _mm_cvtsi32_si128(63 - markShift);
+      for (; b + 1 < count; b += 2, cell += 2 * layers) {
+        const __m128i firsts = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + layers)));
+        const __m128i compared =
+            layer_ == 0 ? firsts
+                        : _mm_unpacklo_epi64(
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + layer_)),
+                              _mm_loadl_epi64(
+                                  reinterpret_cast<const __m128i*>(cell + layers + layer_)));
+        // Equal halves of 64 bits: both of their 32-bit halves equal.
+        const __m128i eq32 = _mm_cmpeq_epi32(_mm_and_si128(compared, tileBitsMask), reference);
+        const __m128i eq64 = _mm_and_si128(eq32, _mm_shuffle_epi32(eq32, 0xB1));
+        l |= static_cast<uint64_t>(_mm_movemask_pd(_mm_castsi128_pd(eq64))) << b;
+        m |= static_cast<uint64_t>(
+                 _mm_movemask_pd(_mm_castsi128_pd(_mm_sll_epi64(firsts, markToSign))))
+             << b;
+      }
+#endif
+      for (; b < count; ++b, cell += layers) {
         const uint64_t first = bitsOf(cell[0]);
         const uint64_t compared = bitsOf(cell[layer_]);
         l |= static_cast<uint64_t>((compared & kTileBits) == reference_) << b;
@@ -951,11 +980,9 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
   // fillRun(cell, first, last, py) writes a run of the region and sets its marks; writeRow,
-  // confirm and putBack are as RunSearch has them.
-  auto search = [&](auto& fillRun, auto& writeRow, auto& confirm, auto& putBack) {
-    auto confirmRow = [&](const ConnectedRuns::Run* runs, uint32_t count, int py) {
-      for (uint32_t r = 0; r < count; ++r) confirm(runs[r].first, runs[r].last, py);
-    };
+  // confirm, confirmRow and putBack are as RunSearch has them.
+  auto search = [&](auto& fillRun, auto& writeRow, auto& confirm, auto& confirmRow,
+                    auto& putBack) {
     ConnectedRuns* found = nullptr;
     RunSearch runSearch{
         rowTest(grid, same, visited, MarkWalk::Fresh),
@@ -990,10 +1017,14 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
       return true;
     };
     auto confirm = [&](int first, int last, int py) { writer.account(first, last, py); };
+    auto confirmRow = [&](const ConnectedRuns::Run* runs, uint32_t count, int py) {
+      for (uint32_t r = 0; r < count && !writer.wrote(); ++r)
+        writer.account(runs[r].first, runs[r].last, py);
+    };
     auto putBack = [&](int first, int last, int py, int before) {
       writer.undo(grid.cell(first, py), first, last, grid.layers, saved.at(py, before));
     };
-    search(fillRun, writeRow, confirm, putBack);
+    search(fillRun, writeRow, confirm, confirmRow, putBack);
     return writer.wrote();
   }
   bool wrote = false;
@@ -1006,8 +1037,9 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
   // Without a prepared pattern every run is written once it is known to be in the region.
   auto never = [](int, const ConnectedRuns::Run*, uint32_t, const uint64_t*) { return false; };
   auto none = [](int, int, int) {};
+  auto noneOfRow = [](const ConnectedRuns::Run*, uint32_t, int) {};
   auto noneBefore = [](int, int, int, int) {};
-  search(fillRun, never, none, noneBefore);
+  search(fillRun, never, none, noneOfRow, noneBefore);
   return wrote;
 }
 
