@@ -244,6 +244,19 @@ class FillTiles {
                          ptrdiff_t layers, uint64_t* originals) const {
       const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
       const Entry one = entries[0];
+      if (oneColumn_ && layer_ == 0) {
+        const uint64_t set = one.set | marks_;
+        for (size_t w = 0; w < words; ++w) {
+          MapTile* const base = row + static_cast<ptrdiff_t>(w * 64) * layers;
+          for (uint64_t b = open[w]; b != 0; b &= b - 1) {
+            MapTile* const cell = base + std::countr_zero(b) * layers;
+            const uint64_t v = bitsOf(cell[0]);
+            *originals++ = v;
+            cell[0] = tileFromBits((v & one.keep) | set);
+          }
+        }
+        return originals;
+      }
       for (size_t w = 0; w < words; ++w) {
         const int base = static_cast<int>(w * 64);
         for (uint64_t b = open[w]; b != 0; b &= b - 1) {
@@ -750,6 +763,7 @@ class ConnectedRuns {
       const uint32_t* const nextBefore = lists_.startsBefore.data() + nextRow;
       const uint32_t nextFirst = rowFirst_[next] - 1;
       carry = 0;
+      uint32_t seedRoot = seedRoot_;  // in a register while the parents are written
       for (size_t w = 0; w < words; ++w) {
         const uint64_t both = open[w] & nextOpen[w];
         const uint64_t stretches = both & ~(both << 1 | carry);
@@ -759,9 +773,10 @@ class ConnectedRuns {
         for (uint64_t b = stretches; b != 0; b &= b - 1) {
           const uint64_t upTo = b ^ (b - 1);  // the stretch's first bit and those below it
           joinRow(parent, here + bitCount<kCountsBits>(starts[w] & upTo),
-                  there + bitCount<kCountsBits>(nextStarts[w] & upTo));
+                  there + bitCount<kCountsBits>(nextStarts[w] & upTo), seedRoot);
         }
       }
+      seedRoot_ = seedRoot;
     }
     // The runs joined to the seed's are handed over now, with the row's others on trust
     // where the search writes the whole row. A row of a few runs, all joined, needs no trust:
@@ -836,11 +851,12 @@ class ConnectedRuns {
   // come left to right; so `here` is always the root of its own region at this point (a run of
   // the row stops being a root only when a later one of the row joins its region), and every
   // other root has a lower id.
-  void joinRow(uint32_t* parent, uint32_t here, uint32_t b) {
+  // `seedRoot` is the seed's root, kept up to date.
+  static void joinRow(uint32_t* parent, uint32_t here, uint32_t b, uint32_t& seedRoot) {
     b = root(parent, b);
     // Without a branch: b already in here's region (b == here) is left as it is.
     parent[b] = here;
-    seedRoot_ = seedRoot_ == b ? here : seedRoot_;
+    seedRoot = seedRoot == b ? here : seedRoot;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
