@@ -962,9 +962,16 @@ void clearKeptMarks(const GridWalk& grid, const ConnectedRuns& runs, uint64_t ma
 
 // The records that a fill's rows taken on trust held before it wrote them, to put back the
 // runs that turn out to lie outside its region: one value an open cell, row after row. Kept
-// from one fill to the next with its storage.
+// from one fill to the next with its storage, unless that grew past 16 MB.
 class SavedRows {
  public:
+  // After a fill.
+  void done() {
+    if (values_.capacity() * sizeof(uint64_t) > (size_t{16} << 20)) {
+      decltype(values_)().swap(values_);
+      std::vector<size_t>().swap(start_);
+    }
+  }
   static SavedRows& cleared(int height) {
     static thread_local SavedRows kept;
     kept.values_.clear();
@@ -1041,6 +1048,7 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
       writer.undo(grid.cell(first, py), first, last, grid.layers, saved.at(py, before));
     };
     search(fillRun, writeRow, confirm, confirmRow, putBack);
+    saved.done();
     return writer.wrote();
   }
   bool wrote = false;
@@ -1208,12 +1216,13 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     const uint64_t add = subtract ? 0 : mark;
     int32_t cells = 0;
     for (size_t w = 0, words = ConnectedRuns::wordsOfRow(grid.width); w < words; ++w) {
-      const int base = static_cast<int>(w * 64);
+      MapTile* const base = row + static_cast<ptrdiff_t>(w * 64) * layers;
+      int32_t* const counts = columnCount + w * 64;
       for (uint64_t b = openCells[w]; b != 0; b &= b - 1, ++cells) {
-        const int x = base + std::countr_zero(b);
-        MapTile* const cell = row + x * layers;
+        const int i = std::countr_zero(b);
+        MapTile* const cell = base + i * layers;
         cell[0] = tileFromBits((bitsOf(cell[0]) & keep) | add);
-        columnCount[x] += change;
+        counts[i] += change;
       }
     }
     selectedInRow[y] += change * cells;
