@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <allegro5/allegro_x.h>
+#include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -109,6 +110,58 @@ bool hasClass(Window window) {
   return true;
 }
 
+// GTK and GDK, reached through the library that the native dialog addon has loaded by the time
+// the window exists: the program is not linked with them, so that a run from the command line,
+// which opens no window, does not load them (see shell/general/native_dialog_addon.cpp). GLib
+// and GObject, which are small, are linked as usual. On GTK's thread only.
+struct Toolkit {
+  GdkDisplay* (*displayGetDefault)();
+  GType (*x11DisplayType)();
+  GdkWindow* (*x11WindowLookup)(GdkDisplay*, Window);
+  void (*windowUserData)(GdkWindow*, gpointer*);
+  GType (*windowType)();
+  gboolean (*isMaximized)(GtkWindow*);
+  void (*maximize)(GtkWindow*);
+  void (*setSizeRequest)(GtkWidget*, gint, gint);
+  void (*displaySync)(GdkDisplay*);
+  bool ready = false;
+};
+
+template <typename Function>
+void lookUp(void* library, const char* name, Function& function, bool& found) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  found = found && function;
+}
+
+const Toolkit& toolkit() {
+  static const Toolkit gtk = [] {
+    Toolkit t{};
+    void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return t;
+    bool found = true;
+    lookUp(library, "gdk_display_get_default", t.displayGetDefault, found);
+    lookUp(library, "gdk_x11_display_get_type", t.x11DisplayType, found);
+    lookUp(library, "gdk_x11_window_lookup_for_display", t.x11WindowLookup, found);
+    lookUp(library, "gdk_window_get_user_data", t.windowUserData, found);
+    lookUp(library, "gtk_window_get_type", t.windowType, found);
+    lookUp(library, "gtk_window_is_maximized", t.isMaximized, found);
+    lookUp(library, "gtk_window_maximize", t.maximize, found);
+    lookUp(library, "gtk_widget_set_size_request", t.setSizeRequest, found);
+    lookUp(library, "gdk_display_sync", t.displaySync, found);
+    t.ready = found;
+    return t;
+  }();
+  return gtk;
+}
+
+// A GTK window of the widget, or null.
+GtkWindow* windowOf(GtkWidget* widget) {
+  if (!widget || !g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(widget),
+                                             toolkit().windowType()))
+    return nullptr;
+  return reinterpret_cast<GtkWindow*>(widget);
+}
+
 // Work handed to GTK's own thread (Allegro runs the GTK main loop there), waited for at most
 // `wait`. Work that is still pending when the wait ends runs later all the same.
 struct ToolkitCall {
@@ -141,13 +194,17 @@ bool onToolkitThread(std::function<void()> work, std::chrono::milliseconds wait)
 
 // On GTK's thread: the widget that owns an X window of ours, or null.
 GtkWidget* widgetOf(Window window) {
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
-  GdkWindow* gdkWindow = gdk_x11_window_lookup_for_display(display, window);
+  const Toolkit& gtk = toolkit();
+  if (!gtk.ready) return nullptr;
+  GdkDisplay* display = gtk.displayGetDefault();
+  if (!display || !g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(display),
+                                              gtk.x11DisplayType()))
+    return nullptr;
+  GdkWindow* gdkWindow = gtk.x11WindowLookup(display, window);
   if (!gdkWindow) return nullptr;
   gpointer widget = nullptr;
-  gdk_window_get_user_data(gdkWindow, &widget);
-  return widget ? GTK_WIDGET(widget) : nullptr;
+  gtk.windowUserData(gdkWindow, &widget);
+  return static_cast<GtkWidget*>(widget);
 }
 
 // On GTK's thread, each time the manager changes the toplevel's state.
@@ -205,8 +262,9 @@ void attach(ALLEGRO_DISPLAY* display) {
   onToolkitThread(
       [window] {
         GtkWidget* widget = widgetOf(window);
-        if (!widget || !GTK_IS_WINDOW(widget)) return;
-        gtkMaximized = gtk_window_is_maximized(GTK_WINDOW(widget));
+        GtkWindow* gtkWindow = windowOf(widget);
+        if (!gtkWindow) return;
+        gtkMaximized = toolkit().isMaximized(gtkWindow);
         g_signal_connect(widget, "window-state-event", G_CALLBACK(stateChanged), nullptr);
         gtkWatching = true;
       },
@@ -220,8 +278,7 @@ void requestMaximize() {
     // GTK keeps its own idea of the toplevel's state, so the request goes through it.
     onToolkitThread(
         [window] {
-          GtkWidget* widget = widgetOf(window);
-          if (widget && GTK_IS_WINDOW(widget)) gtk_window_maximize(GTK_WINDOW(widget));
+          if (GtkWindow* gtkWindow = windowOf(widgetOf(window))) toolkit().maximize(gtkWindow);
         },
         std::chrono::milliseconds(0));
     return;
@@ -257,7 +314,7 @@ void setMinimumDrawingArea(int w, int h) {
   // the widget that holds the display.
   onToolkitThread(
       [area, w, h] {
-        if (GtkWidget* widget = widgetOf(area)) gtk_widget_set_size_request(widget, w, h);
+        if (GtkWidget* widget = widgetOf(area)) toolkit().setSizeRequest(widget, w, h);
       },
       std::chrono::milliseconds(500));
 }
@@ -283,7 +340,9 @@ void settleClosedWindows() {
   if (!drawingArea) return;
   onToolkitThread(
       [] {
-        if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+        const Toolkit& gtk = toolkit();
+        if (!gtk.ready) return;
+        if (GdkDisplay* display = gtk.displayGetDefault()) gtk.displaySync(display);
       },
       std::chrono::milliseconds(500));
 }
