@@ -559,9 +559,9 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // before it (the seed's row to the row above it when that one is read). A run that is joined to
 // the seed's run once its row is read belongs to the seed's region for certain and is handed
 // over at once, while its row is still in the cache. Where the search can write a row without
-// taking a chunk of the map that it does not write anyway, the row's other runs are taken on
-// trust at the same time, all of its open cells at once; forEachRun later confirms each of them
-// or has it put back. The rest wait for forEachRun. In a winding region (a maze) nearly every
+// taking a chunk of the map that it does not write anyway, all the row's runs are taken on
+// trust instead, its open cells written at once; forEachRun later confirms each of them or has
+// it put back. The rest wait for forEachRun. In a winding region (a maze) nearly every
 // run is joined to the seed's only through rows read after it: taking them on trust spares a
 // second visit to nearly every cell.
 class ConnectedRuns {
@@ -778,9 +778,10 @@ class ConnectedRuns {
       }
       seedRoot_ = seedRoot;
     }
-    // The runs joined to the seed's are handed over now, with the row's others on trust
-    // where the search writes the whole row. A row of a few runs, all joined, needs no trust:
-    // it is handed over run by run.
+    // Where the search writes the whole row (a run joined to the seed's is written for certain,
+    // so the row's chunks are taken anyway), all its runs are taken on trust; otherwise the
+    // joined ones are handed over one by one. So is a row of a few runs, all joined, which
+    // needs no trust.
     uint8_t* const handed = handed_.data() + firstRun;
     waiting_[y] = 0;
     trusted_[y] = 0;
