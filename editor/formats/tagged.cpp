@@ -275,9 +275,11 @@ inline int numberBase(int tpr) {
 }
 
 #if defined(TILVANE_FORMATS_AVX2)
-// Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
-// turned. The grid is written once, whole, and not read back while it is loaded: the stores go
-// past the caches (the caller fences them).
+// Eight words at a time, into records that begin on a cache line (64 bytes); returns how many
+// it turned. The grid is written once, whole, and not read back while it is loaded: the stores
+// go past the caches (the caller fences them), each line whole in two stores. A line that such
+// stores write only in part, as one that a block shares with the next, is flushed to memory
+// half-done and then again: that costs more than writing the shared lines the ordinary way.
 [[gnu::target("avx2")]] size_t makeRecordsAvx2(const uint32_t* words, size_t count, int tpr,
                                               MapTile* rec) {
   const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
@@ -314,12 +316,14 @@ inline int numberBase(int tpr) {
 
 #endif
 
+constexpr uintptr_t kLineBytes = 64;
+
 // Turns `count` gathered words into records, eight at a time where the machine allows it.
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
 #if defined(TILVANE_FORMATS_AVX2)
   if (avx2 && tpr <= kMaxVectorTpr) {
-    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
+    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % kLineBytes != 0; i++)
       rec[i] = entryRecord(words[i], tpr);
     i += makeRecordsAvx2(words + i, count - i, tpr, rec + i);
   }
