@@ -368,13 +368,19 @@ alignas(32) constexpr std::array<std::array<uint8_t, 32>, 256> kSpreads = makeSp
   const uint32_t* const last = words + entries - 1;  // the last entry's word
   uint64_t v = 0;  // in its low six bits, 16 times the bytes of an entry still to come
   size_t g = 0;
-  // Two groups at a time while they cannot hold the last entry (at most sixteen begin in them).
-  for (; out + 16 <= last && 8 * g + 24 <= size; g += 2) {
-    const unsigned m = pairBits(section + 8 * g);
-    v = kGroupTable[m & 0xFF] >> (v & 63);
-    out = spreadGroup(section + 8 * g, static_cast<unsigned>(v >> 8 & 0xFF), out);
-    v = kGroupTable[m >> 8] >> (v & 63);
-    out = spreadGroup(section + 8 * g + 8, static_cast<unsigned>(v >> 8 & 0xFF), out);
+  // Two groups at a time while they cannot hold the last entry (at most sixteen begin in them),
+  // as many pairs at once as surely cannot.
+  const size_t pairsInData = size >= 24 ? (size - 24) / 16 + 1 : 0;  // pairs that 8 bytes follow
+  while (g / 2 < pairsInData) {
+    const size_t pairs = std::min(static_cast<size_t>(last - out) / 16, pairsInData - g / 2);
+    if (pairs == 0) break;
+    for (const size_t stop = g + 2 * pairs; g < stop; g += 2) {
+      const unsigned m = pairBits(section + 8 * g);
+      v = kGroupTable[m & 0xFF] >> (v & 63);
+      out = spreadGroup(section + 8 * g, static_cast<unsigned>(v >> 8 & 0xFF), out);
+      v = kGroupTable[m >> 8] >> (v & 63);
+      out = spreadGroup(section + 8 * g + 8, static_cast<unsigned>(v >> 8 & 0xFF), out);
+    }
   }
   for (; 8 * g + 16 <= size; g++) {
     v = kGroupTable[groupBits(section + 8 * g)] >> (v & 63);
