@@ -500,9 +500,12 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
 #endif
   size_t tileEnd = 0;
   const int tpr = context.tilesPerRow;
-  // A block's words stay in the first level cache.
-  constexpr size_t kBlockWords = 4096;
-  const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
+  // A block's words stay in the first level cache. Where they are put in order from the spread
+  // words, smaller blocks let the records' stores drain while the next block is put in order;
+  // each block's edge shares a line with the next one, written the ordinary way (see
+  // makeRecordsAvx2), so not too small.
+  const size_t blockWords = avx2 ? 1024 : 4096;
+  const size_t blockCells = std::max<size_t>(1, blockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
   MapTile* records = nullptr;
 #if defined(TILVANE_FORMATS_AVX2)
