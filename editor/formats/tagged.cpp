@@ -368,18 +368,20 @@ alignas(32) constexpr std::array<std::array<uint8_t, 32>, 256> kSpreads = makeSp
   const uint32_t* const last = words + entries - 1;  // the last entry's word
   uint64_t v = 0;  // in its low six bits, 16 times the bytes of an entry still to come
   size_t g = 0;
-  // Two groups at a time while they cannot hold the last entry (at most sixteen begin in them),
-  // as many pairs at once as surely cannot.
-  const size_t pairsInData = size >= 24 ? (size - 24) / 16 + 1 : 0;  // pairs that 8 bytes follow
-  while (g / 2 < pairsInData) {
-    const size_t pairs = std::min(static_cast<size_t>(last - out) / 16, pairsInData - g / 2);
-    if (pairs == 0) break;
-    for (const size_t stop = g + 2 * pairs; g < stop; g += 2) {
-      const unsigned m = pairBits(section + 8 * g);
-      v = kGroupTable[m & 0xFF] >> (v & 63);
-      out = spreadGroup(section + 8 * g, static_cast<unsigned>(v >> 8 & 0xFF), out);
-      v = kGroupTable[m >> 8] >> (v & 63);
-      out = spreadGroup(section + 8 * g + 8, static_cast<unsigned>(v >> 8 & 0xFF), out);
+  // Four groups at a time while they cannot hold the last entry (at most 32 begin in them), as
+  // many at once as surely cannot; the last ones one at a time. A spread reads eight bytes past
+  // its group.
+  const size_t quadsInData = size >= 40 ? (size - 40) / 32 + 1 : 0;
+  while (g / 4 < quadsInData) {
+    const size_t quads = std::min(static_cast<size_t>(last - out) / 32, quadsInData - g / 4);
+    if (quads == 0) break;
+    for (const size_t stop = g + 4 * quads; g < stop; g += 4) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(section + 8 * g));
+      const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(bytes, 7)));
+      for (int i = 0; i < 4; i++) {
+        v = kGroupTable[m >> 8 * i & 0xFF] >> (v & 63);
+        out = spreadGroup(section + 8 * (g + i), static_cast<unsigned>(v >> 8 & 0xFF), out);
+      }
     }
   }
   for (; 8 * g + 16 <= size; g++) {
