@@ -352,11 +352,15 @@ alignas(32) constexpr std::array<std::array<uint8_t, 32>, 256> kSpreads = makeSp
 // begin mask; a store may write up to seven words past the last (room for entries + 8 words).
 // A shuffle reads sixteen bytes from the group's start: the section's last bytes are taken one
 // at a time.
-[[gnu::target("avx2,popcnt")]] inline uint32_t* spreadGroup(const uint8_t* group, unsigned begins,
-                                                            uint32_t* out) {
+// Spreads the entries that begin in the group at `group` into words from out on, by the group's
+// chain value `v` (its begin mask in bits 8-15); returns the end of the words.
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline uint32_t* spreadGroup(const uint8_t* group,
+                                                                     uint64_t v, uint32_t* out) {
+  const uint64_t begins = v & 0xFF00;  // 256 times the mask: 8 times the offset of its shuffle
   const __m256i bytes =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group)));
-  const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreads[begins].data()));
+  const __m256i order = _mm256_load_si256(
+      reinterpret_cast<const __m256i*>(kSpreads[0].data() + (begins >> 3)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(bytes, order));
   return out + std::popcount(begins);
 }
@@ -380,16 +384,16 @@ alignas(32) constexpr std::array<std::array<uint8_t, 32>, 256> kSpreads = makeSp
       const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(bytes, 7)));
       for (int i = 0; i < 4; i++) {
         v = kGroupTable[m >> 8 * i & 0xFF] >> (v & 63);
-        out = spreadGroup(section + 8 * (g + i), static_cast<unsigned>(v >> 8 & 0xFF), out);
+        out = spreadGroup(section + 8 * (g + i), v, out);
       }
     }
   }
   for (; 8 * g + 16 <= size; g++) {
     v = kGroupTable[groupBits(section + 8 * g)] >> (v & 63);
-    unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
-    uint32_t* const after = spreadGroup(section + 8 * g, begins, out);
+    uint32_t* const after = spreadGroup(section + 8 * g, v, out);
     if (after > last) {
       // The last entry begins in this group.
+      unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
       for (auto skip = last - out; skip > 0; skip--) begins &= begins - 1;
       const size_t at = 8 * g + static_cast<size_t>(std::countr_zero(begins));
       end = at + 1 + 3 * (section[at] & 1);
