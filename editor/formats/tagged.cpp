@@ -11,8 +11,10 @@
 //   ...     2          group count G, int16 (magic "QV3!" only)
 //   ...     12*G       groups: type int32, x, y, width, height int16
 //
-// The grid is filled and read cell by cell with one cursor per layer section, so that both
-// sides walk the grid in its own order.
+// The writer walks the grid in its own order, cell by cell, with one cursor per layer section.
+// The reader, where the machine has AVX2, first turns every entry into a four-byte word in the
+// file's order and then puts blocks of cells in the grid's order; elsewhere it finds where each
+// layer's entries begin and reads cell by cell with one cursor per layer.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -507,9 +509,8 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   size_t tileEnd = 0;
   const int tpr = context.tilesPerRow;
   // A block's words stay in the first level cache. Where they are put in order from the spread
-  // words, smaller blocks let the records' stores drain while the next block is put in order;
-  // each block's edge shares a line with the next one, written the ordinary way (see
-  // makeRecordsAvx2), so not too small.
+  // words, blocks of 1024 words load faster than of 4096 (the records' stores of one block
+  // drain while the next is put in order) or of 256.
   const size_t blockWords = avx2 ? 1024 : 4096;
   const size_t blockCells = std::max<size_t>(1, blockWords / static_cast<size_t>(layers));
   std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
