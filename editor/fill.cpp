@@ -20,11 +20,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <stack>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/leveleditor.h"
 #include "shell/general/general.h"
@@ -76,6 +80,34 @@ struct Reference {
     return t.number == number && t.sheet == sheet;
   }
 };
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+// The program does not assume the processor's own bit count. Where it has one, the searches
+// use it (joining the runs of a maze counts bits some 300,000 times): each has a version of its
+// inner loops for either.
+#define TILVANE_POPCNT_ASM 1
+const bool kMachineCountsBits = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+#else
+constexpr bool kMachineCountsBits = false;
+#endif
+
+// The set bits of v, with the processor's own count (kHardware, where kMachineCountsBits).
+template <bool kHardware>
+inline uint32_t bitCount(uint64_t v) {
+#if defined(TILVANE_POPCNT_ASM)
+  if constexpr (kHardware) {
+    uint64_t n;
+    asm("popcntq %1, %0" : "=r"(n) : "rm"(v));
+    return static_cast<uint32_t>(n);
+  }
+  v = v - (v >> 1 & 0x5555555555555555);
+  v = (v & 0x3333333333333333) + (v >> 2 & 0x3333333333333333);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<uint32_t>(v * 0x0101010101010101 >> 56);
+#else
+  return static_cast<uint32_t>(std::popcount(v));
+#endif
+}
 
 // The pattern offset of cell (px, py) in a pattern of `size` laid from `start`, always in
 // 0 .. size - 1.
@@ -204,6 +236,56 @@ class FillTiles {
         keeps_ &= e.keep;
       }
     }
+    // As run(), for the open cells of row py (bits as ConnectedRuns has them, `words` words)
+    // from the row's first record `row` on, but saving each cell's record on the written layer
+    // in `originals` first (one value a cell, left to right) for undo(), and not counted in
+    // wrote(). Returns the end of the saved values.
+    uint64_t* openSaving(MapTile* row, const uint64_t* open, size_t words, int py,
+                         ptrdiff_t layers, uint64_t* originals) const {
+      const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      const Entry one = entries[0];
+      if (oneColumn_ && layer_ == 0) {
+        const uint64_t set = one.set | marks_;
+        for (size_t w = 0; w < words; ++w) {
+          MapTile* const base = row + static_cast<ptrdiff_t>(w * 64) * layers;
+          for (uint64_t b = open[w]; b != 0; b &= b - 1) {
+            MapTile* const cell = base + std::countr_zero(b) * layers;
+            const uint64_t v = bitsOf(cell[0]);
+            *originals++ = v;
+            cell[0] = tileFromBits((v & one.keep) | set);
+          }
+        }
+        return originals;
+      }
+      for (size_t w = 0; w < words; ++w) {
+        const int base = static_cast<int>(w * 64);
+        for (uint64_t b = open[w]; b != 0; b &= b - 1) {
+          const int px = base + std::countr_zero(b);
+          MapTile* cell = row + px * layers;
+          *originals++ = bitsOf(cell[layer_]);
+          write(cell, oneColumn_ ? one : entries[tiles_.columnEntry_[px]]);
+        }
+      }
+      return originals;
+    }
+    // Counts cells first ... last of row py in wrote(), as if run() had written them.
+    void account(int first, int last, int py) {
+      if (wrote()) return;
+      const Entry* entries = tiles_.entries_.data() + tiles_.rowEntry_[py];
+      for (int px = first; px <= last; ++px)
+        keeps_ &= entries[oneColumn_ ? 0 : tiles_.columnEntry_[px]].keep;
+    }
+    // Puts cells first ... last back as they were before openSaving wrote them, from the
+    // values it saved for them: the written layer's tile as it was and the marks cleared (the
+    // solid flag and the other marks are as it left them).
+    void undo(MapTile* cell, int first, int last, ptrdiff_t layers,
+              const uint64_t* originals) const {
+      for (int px = first; px <= last; ++px, cell += layers) {
+        cell[layer_] =
+            tileFromBits((bitsOf(cell[layer_]) & kKeptBits) | (*originals++ & kWrittenBits));
+        cell[0] = tileFromBits(bitsOf(cell[0]) & ~marks_);
+      }
+    }
     // Whether any cell was written.
     bool wrote() const { return keeps_ != kAll; }
 
@@ -281,7 +363,33 @@ class CellTest {
     uint64_t l = 0;
     uint64_t m = 0;
     if (!testVisible_) {
-      for (int b = 0; b < count; ++b, cell += layers) {
+      int b = 0;
+#if defined(__SSE2__)
+      // Two cells at a time: their records side by side, compared and their marks taken as the
+      // sign bits of the two halves.
+      const __m128i tileBitsMask = _mm_set1_epi64x(static_cast<long long>(kTileBits));
+      const __m128i reference = _mm_set1_epi64x(static_cast<long long>(reference_));
+      const __m128i markToSign = _mm_cvtsi32_si128(63 - markShift);
+      for (; b + 1 < count; b += 2, cell += 2 * layers) {
+        const __m128i firsts = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + layers)));
+        const __m128i compared =
+            layer_ == 0 ? firsts
+                        : _mm_unpacklo_epi64(
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell + layer_)),
+                              _mm_loadl_epi64(
+                                  reinterpret_cast<const __m128i*>(cell + layers + layer_)));
+        // Equal halves of 64 bits: both of their 32-bit halves equal.
+        const __m128i eq32 = _mm_cmpeq_epi32(_mm_and_si128(compared, tileBitsMask), reference);
+        const __m128i eq64 = _mm_and_si128(eq32, _mm_shuffle_epi32(eq32, 0xB1));
+        l |= static_cast<uint64_t>(_mm_movemask_pd(_mm_castsi128_pd(eq64))) << b;
+        m |= static_cast<uint64_t>(
+                 _mm_movemask_pd(_mm_castsi128_pd(_mm_sll_epi64(firsts, markToSign))))
+             << b;
+      }
+#endif
+      for (; b < count; ++b, cell += layers) {
         const uint64_t first = bitsOf(cell[0]);
         const uint64_t compared = bitsOf(cell[layer_]);
         l |= static_cast<uint64_t>((compared & kTileBits) == reference_) << b;
@@ -342,6 +450,16 @@ struct GridWalk {
   // Before writes to cells first ... last of row y.
   void willWriteRun(int first, int last, int y) const {
     willWrite(cell(first, y), static_cast<size_t>(last - first + 1) * layers);
+  }
+  // Whether cells first ... last of row y lie in chunks that this walk has written (or no
+  // stored copy shares the records): writing them then takes no chunk more.
+  bool writtenAlready(int first, int last, int y) const {
+    if (claimed.empty()) return true;
+    const size_t i = static_cast<size_t>(cell(first, y) - records);
+    const size_t end = i + static_cast<size_t>(last - first + 1) * layers - 1;
+    for (size_t c = TileGrid::chunkOfRecord(i); c <= TileGrid::chunkOfRecord(end); ++c)
+      if (!claimed[c]) return false;
+    return true;
   }
 
   MapTile* cell(int x, int y) const {
@@ -440,23 +558,37 @@ bool fillDepthFirst(const GridWalk& grid, int layer, const CellTest& same, FillT
 // last row, then from the row above the seed's up to the first, each row joined to the one read
 // before it (the seed's row to the row above it when that one is read). A run that is joined to
 // the seed's run once its row is read belongs to the seed's region for certain and is handed
-// over at once, while its row is still in the cache; the rest wait for forEachRun.
+// over at once, while its row is still in the cache. Where the search can write a row without
+// taking a chunk of the map that it does not write anyway, the row's other runs are taken on
+// trust at the same time, all of its open cells at once; forEachRun later confirms each of them
+// or has it put back. The rest wait for forEachRun. In a winding region (a maze) nearly every
+// run is joined to the seed's only through rows read after it: taking them on trust spares a
+// second visit to nearly every cell.
 class ConnectedRuns {
  public:
+  // A run of open cells of a row: its first and last column.
+  struct Run {
+    int first, last;
+  };
+
   // Words of 64 cells that hold a row's bits; the last is always clear past the row's end.
   static size_t wordsOfRow(int width) { return static_cast<size_t>(width) / 64 + 1; }
   static int cellsOfWord(int width, size_t w) {
     return std::clamp(width - static_cast<int>(w * 64), 0, 64);
   }
 
-  // Reads the map; testRow(y, open, kept) is called once for every row, in the order above,
-  // and sets wordsOfRow(width) words of each: `open` the bits of the row's open cells (cell x
-  // is bit x % 64 of word x / 64, cellsOfWord cells a word), `kept` bits that forEachKept gives
-  // back later. It may change the cells' marks. take(first, last, y) gets each run found joined
-  // to the run holding (seedX, seedY), if that cell is open; it may change the cells of its
-  // run. seedY is a row of the map.
-  template <typename TestRow, typename Take>
-  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, TestRow&& testRow, Take&& take)
+  // Reads the map for `search` (a RunSearch). search.testRow(y, open, kept) is called once for
+  // every row, in the order above, and sets wordsOfRow(width) words of each: `open` the bits
+  // of the row's open cells (cell x is bit x % 64 of word x / 64, cellsOfWord cells a word),
+  // `kept` bits that forEachKept gives back later. It may change the cells' marks. Of each
+  // row's runs found joined to the run holding (seedX, seedY), if that cell is open, one is
+  // first given to search.announce(first, last, y). Then search.writeRow(y, runs, count, open)
+  // may write all the row's runs at once, as take would, and says whether it did; if so they are
+  // all taken on trust (those joined to the seed's too: forEachRun confirms them with the
+  // rest). Otherwise each joined run goes to search.take(first, last, y), which may change its
+  // cells. seedY is a row of the map.
+  template <typename Search>
+  ConnectedRuns(const GridWalk& grid, int seedX, int seedY, Search& search)
       : grid_(grid), words_(wordsOfRow(grid.width)) {
     runs_.clear();
     parent_.clear();
@@ -464,6 +596,7 @@ class ConnectedRuns {
     rowFirst_.assign(static_cast<size_t>(grid.height), 0);
     rowEnd_.assign(static_cast<size_t>(grid.height), 0);
     waiting_.assign(static_cast<size_t>(grid.height), 0);
+    trusted_.assign(static_cast<size_t>(grid.height), 0);
     // Every row's open cells as bits, and the first cells of its runs: the cells are tested
     // without a branch on their outcome, the runs are found and joined a word at a time, and a
     // cell's run is counted out of the first cells.
@@ -472,14 +605,10 @@ class ConnectedRuns {
     lists_.starts.resize(words);
     lists_.startsBefore.resize(words);
     lists_.kept.resize(words);
-    for (int y = seedY; y < grid.height; ++y) {
-      grid.prefetchRow(y + 1 < grid.height ? y + 1 : seedY - 1);
-      readRow(y, y > seedY ? y - 1 : -1, seedX, seedY, testRow, take);
-    }
-    for (int y = seedY - 1; y >= 0; --y) {
-      grid.prefetchRow(y - 1);
-      readRow(y, y + 1, seedX, seedY, testRow, take);
-    }
+    if (kMachineCountsBits)
+      readRows<true>(seedX, seedY, search);
+    else
+      readRows<false>(seedX, seedY, search);
   }
 
   // Calls visit(x) for each cell x of first ... last of row y whose `kept` bit testRow set.
@@ -502,11 +631,19 @@ class ConnectedRuns {
     return -1;
   }
 
-  // Calls take(first, last, y) for every run of the regions in `regions` that was not handed
-  // over while reading and other(first, last, y) for every run of other regions, row by row,
-  // left to right.
-  template <typename Take, typename Other>
-  void forEachRun(const std::vector<int64_t>& regions, Take&& take, Other&& other) {
+  // Whether any run was taken on trust (and so must be confirmed or put back).
+  bool anyTrusted() const {
+    return std::find(trusted_.begin(), trusted_.end(), 1) != trusted_.end();
+  }
+
+  // Row by row, left to right: of the runs that were neither handed over nor taken on trust
+  // while reading, calls search.take(first, last, y) for those of the regions in `regions` and
+  // search.other(first, last, y) for the rest; of the runs taken on trust, search.confirm(first,
+  // last, y) for those of the regions and search.putBack(first, last, y, before) for the rest,
+  // `before` the row's open cells left of `first`; or search.confirmRow(runs, count, y) for all
+  // of a row's runs at once where they all lie in the regions.
+  template <typename Search>
+  void forEachRun(const std::vector<int64_t>& regions, Search& search) {
     // A run's parent never comes before it, so from the last run back each parent is already
     // the root of its region when its children are reached: one step puts every run on its root.
     for (uint32_t r = static_cast<uint32_t>(parent_.size()); r-- > 0;)
@@ -515,38 +652,74 @@ class ConnectedRuns {
     taken.assign(runs_.size(), 0);
     for (int64_t region : regions)
       if (region >= 0) taken[static_cast<size_t>(region)] = 1;
-    for (size_t y = 0; y < rowFirst_.size(); ++y) {
-      if (!waiting_[y]) continue;
-      for (size_t ahead = y + 1; ahead < rowFirst_.size(); ++ahead) {
-        if (!waiting_[ahead]) continue;
-        grid_.prefetchRow(static_cast<int>(ahead));
-        break;
+    const size_t rows = rowFirst_.size();
+    size_t ahead = 0;  // the next row after y with runs waiting: its cells are read next
+    for (size_t y = 0; y < rows; ++y) {
+      const int row = static_cast<int>(y);
+      if (trusted_[y]) {
+        // Nearly always the whole row lies in the regions.
+        bool whole = true;
+        for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) whole &= taken[parent_[r]] != 0;
+        if (whole) {
+          search.confirmRow(runs_.data() + rowFirst_[y], rowEnd_[y] - rowFirst_[y], row);
+          continue;
+        }
+        int before = 0;
+        for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
+          const Run run = runs_[r];
+          if (handed_[r] == kTrusted) {
+            if (taken[parent_[r]])
+              search.confirm(run.first, run.last, row);
+            else
+              search.putBack(run.first, run.last, row, before);
+          }
+          before += run.last - run.first + 1;
+        }
+        continue;
       }
+      if (!waiting_[y]) continue;
+      if (ahead <= y)
+        for (ahead = y + 1; ahead < rows && !waiting_[ahead];) ++ahead;
+      if (ahead < rows) grid_.prefetchRow(static_cast<int>(ahead));
       for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
-        if (handed_[r]) continue;
+        if (handed_[r] != kWaiting) continue;
         if (taken[parent_[r]])
-          take(runs_[r].first, runs_[r].last, static_cast<int>(y));
+          search.take(runs_[r].first, runs_[r].last, row);
         else
-          other(runs_[r].first, runs_[r].last, static_cast<int>(y));
+          search.other(runs_[r].first, runs_[r].last, row);
       }
     }
   }
 
  private:
-  struct Run {
-    int first, last;
-  };
   static constexpr uint32_t kNoRun = UINT32_MAX;
+  // What became of a run while reading (handed_).
+  static constexpr uint8_t kWaiting = 0;
+  static constexpr uint8_t kHanded = 1;
+  static constexpr uint8_t kTrusted = 2;
+
+  // Every row, in the order above.
+  template <bool kCountsBits, typename Search>
+  void readRows(int seedX, int seedY, Search& search) {
+    for (int y = seedY; y < grid_.height; ++y) {
+      grid_.prefetchRow(y + 1 < grid_.height ? y + 1 : seedY - 1);
+      readRow<kCountsBits>(y, y > seedY ? y - 1 : -1, seedX, seedY, search);
+    }
+    for (int y = seedY - 1; y >= 0; --y) {
+      grid_.prefetchRow(y - 1);
+      readRow<kCountsBits>(y, y + 1, seedX, seedY, search);
+    }
+  }
 
   // Row y, its runs joined to those of row `next` (-1: none) that share a column with them.
-  template <typename TestRow, typename Take>
-  void readRow(int y, int next, int seedX, int seedY, TestRow& testRow, Take& take) {
+  template <bool kCountsBits, typename Search>
+  void readRow(int y, int next, int seedX, int seedY, Search& search) {
     const size_t words = words_;
     const size_t row = words * static_cast<size_t>(y);
     uint64_t* const open = lists_.bits.data() + row;
     uint64_t* const starts = lists_.starts.data() + row;
     uint32_t* const before = lists_.startsBefore.data() + row;
-    testRow(y, open, lists_.kept.data() + row);
+    search.testRow(y, open, lists_.kept.data() + row);
 
     // The runs' first cells, then their last cells, in order.
     uint32_t count = 0;
@@ -557,7 +730,7 @@ class ConnectedRuns {
       carry = o >> 63;
       starts[w] = s;
       before[w] = count;
-      count += bitCount(s);
+      count += bitCount<kCountsBits>(s);
     }
     const uint32_t firstRun = static_cast<uint32_t>(runs_.size());
     rowFirst_[y] = firstRun;
@@ -590,6 +763,7 @@ class ConnectedRuns {
       const uint32_t* const nextBefore = lists_.startsBefore.data() + nextRow;
       const uint32_t nextFirst = rowFirst_[next] - 1;
       carry = 0;
+      uint32_t seedRoot = seedRoot_;  // in a register while the parents are written
       for (size_t w = 0; w < words; ++w) {
         const uint64_t both = open[w] & nextOpen[w];
         const uint64_t stretches = both & ~(both << 1 | carry);
@@ -598,31 +772,49 @@ class ConnectedRuns {
         const uint32_t there = nextFirst + nextBefore[w];
         for (uint64_t b = stretches; b != 0; b &= b - 1) {
           const uint64_t upTo = b ^ (b - 1);  // the stretch's first bit and those below it
-          unite(parent, here + bitCount(starts[w] & upTo), there + bitCount(nextStarts[w] & upTo));
+          joinRow(parent, here + bitCount<kCountsBits>(starts[w] & upTo),
+                  there + bitCount<kCountsBits>(nextStarts[w] & upTo), seedRoot);
         }
       }
+      seedRoot_ = seedRoot;
     }
-    // The runs joined to the seed's are handed over now.
-    if (seedRoot_ == kNoRun) {
-      std::fill(handed_.begin() + firstRun, handed_.end(), 0);
-      waiting_[y] = count > 0;
-      return;
+    // The runs joined to the seed's are handed over now, with the row's others on trust
+    // where the search writes the whole row. A row of a few runs, all joined, needs no trust:
+    // it is handed over run by run.
+    uint8_t* const handed = handed_.data() + firstRun;
+    waiting_[y] = 0;
+    trusted_[y] = 0;
+    if (count == 0) return;
+    uint32_t joined = count;  // the first run joined to the seed's
+    if (seedRoot_ != kNoRun) {
+      for (uint32_t r = 0; r < count && joined == count; ++r)
+        if (root(parent, firstRun + r) == seedRoot_) joined = r;
     }
-    uint8_t* const handed = handed_.data();
-    for (uint32_t r = firstRun; r < firstRun + count; ++r) {
-      const bool now = root(parent, r) == seedRoot_;
-      handed[r] = now ? 1 : 0;
-      waiting_[y] |= !now;
-      if (now) take(runs_[r].first, runs_[r].last, y);
+    constexpr uint32_t kFewRuns = 8;
+    bool allJoined = false;
+    if (joined == 0 && count <= kFewRuns) {
+      allJoined = true;
+      for (uint32_t r = joined + 1; r < count; ++r)
+        allJoined &= root(parent, firstRun + r) == seedRoot_;
     }
-  }
-
-  // The set bits of v (the processor's own count is not assumed).
-  static uint32_t bitCount(uint64_t v) {
-    v = v - (v >> 1 & 0x5555555555555555);
-    v = (v & 0x3333333333333333) + (v >> 2 & 0x3333333333333333);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<uint32_t>(v * 0x0101010101010101 >> 56);
+    if (!allJoined) {
+      if (joined < count) search.announce(runs[joined].first, runs[joined].last, y);
+      if (search.writeRow(y, static_cast<const Run*>(runs), count,
+                          static_cast<const uint64_t*>(open))) {
+        std::fill(handed, handed + count, kTrusted);
+        trusted_[y] = 1;
+        return;
+      }
+    }
+    std::fill(handed, handed + count, kWaiting);
+    uint32_t taken = 0;
+    for (uint32_t r = joined; r < count; ++r) {
+      if (r > joined && !allJoined && root(parent, firstRun + r) != seedRoot_) continue;
+      handed[r] = kHanded;
+      taken++;
+      search.take(runs[r].first, runs[r].last, y);
+    }
+    waiting_[y] = taken < count;
   }
 
   // The run of row y that holds the open cell at bit `bit` of word w: the last one that starts
@@ -630,15 +822,20 @@ class ConnectedRuns {
   uint32_t runAt(int y, size_t w, int bit) const {
     const size_t i = words_ * static_cast<size_t>(y) + w;
     const uint64_t upTo = ~uint64_t{0} >> (63 - bit);
-    return rowFirst_[y] + lists_.startsBefore[i] + bitCount(lists_.starts[i] & upTo) - 1;
+    return rowFirst_[y] + lists_.startsBefore[i] + bitCount<false>(lists_.starts[i] & upTo) - 1;
   }
 
-  // A run's root is nearly always the run itself or its parent, so those are tested without a
-  // loop; a longer path is walked and every run on it put on the root.
+  // A run's root is nearly always the run itself, its parent or its parent's parent, so those
+  // are tested without a branch on which it is (the run is put on its grandparent); a longer
+  // path is walked and every run on it put on the root.
   static uint32_t root(uint32_t* parent, uint32_t r) {
     const uint32_t p = parent[r];
-    if (parent[p] == p) return p;
-    uint32_t top = parent[p];
+    const uint32_t q = parent[p];
+    if (parent[q] == q) {
+      parent[r] = q;
+      return q;
+    }
+    uint32_t top = parent[q];
     while (parent[top] != top) top = parent[top];
     while (parent[r] != top) {
       const uint32_t up = parent[r];
@@ -648,25 +845,32 @@ class ConnectedRuns {
     return top;
   }
   uint32_t root(uint32_t r) { return root(parent_.data(), r); }
-  // The regions of runs a and b become one. The root of the higher id (the later run) stands
-  // for it, so that the roots stay among the runs of the rows read last, in the cache.
-  void unite(uint32_t* parent, uint32_t a, uint32_t b) {
-    a = root(parent, a);
+  // The region of run b joins that of `here`, a run of the row being read, which stands for it:
+  // the roots thus stay among the runs of the rows read last, in the cache. The row's runs are
+  // read after every run of the rows before, so they have the highest ids, and its stretches
+  // come left to right; so `here` is always the root of its own region at this point (a run of
+  // the row stops being a root only when a later one of the row joins its region), and every
+  // other root has a lower id.
+  // `seedRoot` is the seed's root, kept up to date.
+  static void joinRow(uint32_t* parent, uint32_t here, uint32_t b, uint32_t& seedRoot) {
     b = root(parent, b);
-    // Without a branch: runs of one region already (low == high) are left as they are.
-    const uint32_t low = std::min(a, b);
-    const uint32_t high = std::max(a, b);
-    parent[low] = high;
-    seedRoot_ = seedRoot_ == low ? high : seedRoot_;
+    // Without a branch: b already in here's region (b == here) is left as it is.
+    parent[b] = here;
+    seedRoot = seedRoot == b ? here : seedRoot;
   }
 
   // The searches' lists, kept from one search to the next with their storage: a search then
   // allocates nothing while it reads and writes the map, beyond the chunks it takes. One
   // search at a time.
+  // The lists a row adds to are written in full before they are read, so growing them leaves
+  // the new entries unwritten.
+  template <typename T>
+  using Unwritten = std::vector<T, UnwrittenOnResize<T>>;
   struct Lists {
-    std::vector<Run> runs;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> handed, taken, waiting;
+    Unwritten<Run> runs;
+    Unwritten<uint32_t> parent;
+    Unwritten<uint8_t> handed;
+    std::vector<uint8_t> taken, waiting, trusted;
     std::vector<uint32_t> rowFirst, rowEnd;
     // By row, wordsOfRow words a row: the open cells, the runs' first cells, the runs that
     // start before each word, and testRow's kept bits.
@@ -680,12 +884,13 @@ class ConnectedRuns {
   }
 
   Lists& lists_ = lists();
-  std::vector<Run>& runs_ = lists_.runs;  // in the order they were found
-  std::vector<uint32_t>& parent_ = lists_.parent;
-  std::vector<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
+  Unwritten<Run>& runs_ = lists_.runs;  // in the order they were found
+  Unwritten<uint32_t>& parent_ = lists_.parent;
+  Unwritten<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
-  std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs not handed over yet
+  std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs neither handed nor trusted
+  std::vector<uint8_t>& trusted_ = lists_.trusted;  // rows whose runs were taken on trust
   uint32_t seedRoot_ = kNoRun;  // the root of the seed cell's run, once found
   const GridWalk& grid_;
   size_t words_;
@@ -697,6 +902,21 @@ class ConnectedRuns {
 // runs that the search does not take. Unmarked, Marked: only the cells holding the tile whose
 // mark is clear (set) are open, and no mark is cleared.
 enum class MarkWalk { Fresh, Unmarked, Marked };
+
+// What a search by connected runs does with the runs it finds; see ConnectedRuns for when each
+// is called.
+template <typename TestRow, typename Take, typename Announce, typename WriteRow, typename Confirm,
+          typename ConfirmRow, typename Other, typename PutBack>
+struct RunSearch {
+  TestRow testRow;
+  Take take;
+  Announce announce;
+  WriteRow writeRow;
+  Confirm confirm;
+  ConfirmRow confirmRow;
+  Other other;
+  PutBack putBack;
+};
 
 // The row test of such a search, for ConnectedRuns.
 auto rowTest(const GridWalk& grid, const CellTest& same, uint64_t mark, MarkWalk walk) {
@@ -740,31 +960,95 @@ void clearKeptMarks(const GridWalk& grid, const ConnectedRuns& runs, uint64_t ma
   });
 }
 
+// The records that a fill's rows taken on trust held before it wrote them, to put back the
+// runs that turn out to lie outside its region: one value an open cell, row after row. Kept
+// from one fill to the next with its storage, unless that grew past 16 MB.
+class SavedRows {
+ public:
+  // After a fill.
+  void done() {
+    if (values_.capacity() * sizeof(uint64_t) > (size_t{16} << 20)) {
+      decltype(values_)().swap(values_);
+      std::vector<size_t>().swap(start_);
+    }
+  }
+  static SavedRows& cleared(int height) {
+    static thread_local SavedRows kept;
+    kept.values_.clear();
+    kept.start_.resize(static_cast<size_t>(height));
+    return kept;
+  }
+  // Room for up to `cells` values of row y; keep() then keeps those up to `end`.
+  uint64_t* save(int y, size_t cells) {
+    start_[y] = values_.size();
+    values_.resize(values_.size() + cells);
+    return values_.data() + start_[y];
+  }
+  void keep(const uint64_t* end) { values_.resize(static_cast<size_t>(end - values_.data())); }
+  // The value of the open cell of row y with `before` open cells left of it.
+  const uint64_t* at(int y, int before) const { return values_.data() + start_[y] + before; }
+
+ private:
+  std::vector<uint64_t, UnwrittenOnResize<uint64_t>> values_;
+  std::vector<size_t> start_;  // by row
+};
+
 // The same search for a fill whose start cell holds the reference tile, by connected runs: the
 // map is read once, finding the runs of like cells and clearing the old marks of the others,
-// and filling and marking the runs found joined to the start cell's; then the rest of the
-// start cell's region is filled and marked, and the old marks of the other runs cleared. True
-// when it wrote a tile.
+// and filling and marking the runs found joined to the start cell's, with the rest of their
+// rows on trust where the fill writes those rows anyway; then the rest of the start cell's
+// region is filled and marked, the runs outside it that were taken on trust put back, and the
+// old marks of the other runs cleared. True when it wrote a tile.
 bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern,
                 int x, int y) {
   constexpr uint64_t visited = markBits(TILE_VISITED);
-  // fillRun(cell, first, last, py) writes a run of the region and sets its marks.
-  auto search = [&](auto& fillRun) {
-    auto take = [&](int first, int last, int py) {
-      grid.willWriteRun(first, last, py);
-      fillRun(grid.cell(first, py), first, last, py);
-    };
-    ConnectedRuns runs(grid, x, y, rowTest(grid, same, visited, MarkWalk::Fresh), take);
-    runs.forEachRun({runs.regionOf(x, y)}, take, [&](int first, int last, int py) {
-      clearKeptMarks(grid, runs, visited, first, last, py);
-    });
+  // fillRun(cell, first, last, py) writes a run of the region and sets its marks; writeRow,
+  // confirm, confirmRow and putBack are as RunSearch has them.
+  auto search = [&](auto& fillRun, auto& writeRow, auto& confirm, auto& confirmRow,
+                    auto& putBack) {
+    ConnectedRuns* found = nullptr;
+    RunSearch runSearch{
+        rowTest(grid, same, visited, MarkWalk::Fresh),
+        [&](int first, int last, int py) {
+          grid.willWriteRun(first, last, py);
+          fillRun(grid.cell(first, py), first, last, py);
+        },
+        [&](int first, int last, int py) { grid.willWriteRun(first, last, py); },
+        writeRow,
+        confirm,
+        confirmRow,
+        [&](int first, int last, int py) {
+          clearKeptMarks(grid, *found, visited, first, last, py);
+        },
+        putBack};
+    ConnectedRuns runs(grid, x, y, runSearch);
+    found = &runs;
+    runs.forEachRun({runs.regionOf(x, y)}, runSearch);
   };
   if (pattern.prepared()) {
     FillTiles::Writer writer(pattern, layer, visited);
+    SavedRows& saved = SavedRows::cleared(grid.height);
     auto fillRun = [&](MapTile* cell, int first, int last, int py) {
       writer.run(cell, first, last, py, grid.layers);
     };
-    search(fillRun);
+    auto writeRow = [&](int py, const ConnectedRuns::Run* runs, uint32_t count,
+                        const uint64_t* open) {
+      if (!grid.writtenAlready(runs[0].first, runs[count - 1].last, py)) return false;
+      uint64_t* values = saved.save(py, static_cast<size_t>(grid.width));
+      saved.keep(writer.openSaving(grid.row(py), open, ConnectedRuns::wordsOfRow(grid.width), py,
+                                   grid.layers, values));
+      return true;
+    };
+    auto confirm = [&](int first, int last, int py) { writer.account(first, last, py); };
+    auto confirmRow = [&](const ConnectedRuns::Run* runs, uint32_t count, int py) {
+      for (uint32_t r = 0; r < count && !writer.wrote(); ++r)
+        writer.account(runs[r].first, runs[r].last, py);
+    };
+    auto putBack = [&](int first, int last, int py, int before) {
+      writer.undo(grid.cell(first, py), first, last, grid.layers, saved.at(py, before));
+    };
+    search(fillRun, writeRow, confirm, confirmRow, putBack);
+    saved.done();
     return writer.wrote();
   }
   bool wrote = false;
@@ -774,7 +1058,12 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
       cell[0] = tileFromBits(bitsOf(cell[0]) | visited);
     }
   };
-  search(fillRun);
+  // Without a prepared pattern every run is written once it is known to be in the region.
+  auto never = [](int, const ConnectedRuns::Run*, uint32_t, const uint64_t*) { return false; };
+  auto none = [](int, int, int) {};
+  auto noneOfRow = [](const ConnectedRuns::Run*, uint32_t, int) {};
+  auto noneBefore = [](int, int, int, int) {};
+  search(fillRun, never, none, noneOfRow, noneBefore);
   return wrote;
 }
 
@@ -894,45 +1183,96 @@ void T_Leveleditor::wand_press(int cx, int cy) {
     return same(cell) && (walk == MarkWalk::Fresh || marked == (walk == MarkWalk::Marked));
   };
   const int32_t change = subtract ? -1 : 1;
-  bool took = false;
-  auto take = [&](int first, int last, int y) {
-    grid.willWriteRun(first, last, y);
+  // Cells first ... last of row y marked (or unmarked) and counted by `by`.
+  int32_t* const columnCount = selectedInColumn.data();
+  const ptrdiff_t layers = grid.layers;
+  auto markRun = [&, columnCount, layers](int first, int last, int y, bool set, int32_t by) {
     MapTile* cell = grid.cell(first, y);
-    for (int x = first; x <= last; ++x, cell += grid.layers) {
-      const uint64_t v = bitsOf(cell[0]);
-      cell[0] = tileFromBits(subtract ? v & ~mark : v | mark);
-      selectedInColumn[x] += change;
+    const uint64_t keep = set ? ~uint64_t{0} : ~mark;
+    const uint64_t add = set ? mark : 0;
+    for (int x = first; x <= last; ++x, cell += layers) {
+      cell[0] = tileFromBits((bitsOf(cell[0]) & keep) | add);
+      columnCount[x] += by;
     }
-    selectedInRow[y] += change * (last - first + 1);
-    selectedCount += change * (last - first + 1);
-    if (!subtract) {
-      marquee.left = std::min(marquee.left, first);
-      marquee.right = std::max(marquee.right, last);
-      marquee.top = std::min(marquee.top, y);
-      marquee.bottom = std::max(marquee.bottom, y);
-    }
-    took = true;
+    selectedInRow[y] += by * (last - first + 1);
+    selectedCount += by * (last - first + 1);
   };
+  // The bounding box of the runs taken, for the marquee at the end.
+  struct Box {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  } box;
+  auto widen = [&box](int first, int last, int y) {
+    box.left = std::min(box.left, first);
+    box.right = std::max(box.right, last);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+  };
+  // All the runs of row y at once, where that takes no chunk the search does not write.
+  auto writeRow = [&, columnCount, layers](int y, const ConnectedRuns::Run* runs, uint32_t count,
+                                           const uint64_t* openCells) {
+    if (!grid.writtenAlready(runs[0].first, runs[count - 1].last, y)) return false;
+    MapTile* const row = grid.row(y);
+    const uint64_t keep = subtract ? ~mark : ~uint64_t{0};
+    const uint64_t add = subtract ? 0 : mark;
+    int32_t cells = 0;
+    for (size_t w = 0, words = ConnectedRuns::wordsOfRow(grid.width); w < words; ++w) {
+      MapTile* const base = row + static_cast<ptrdiff_t>(w * 64) * layers;
+      int32_t* const counts = columnCount + w * 64;
+      for (uint64_t b = openCells[w]; b != 0; b &= b - 1, ++cells) {
+        const int i = std::countr_zero(b);
+        MapTile* const cell = base + i * layers;
+        cell[0] = tileFromBits((bitsOf(cell[0]) & keep) | add);
+        counts[i] += change;
+      }
+    }
+    selectedInRow[y] += change * cells;
+    selectedCount += change * cells;
+    return true;
+  };
+  const ConnectedRuns* found = nullptr;
+  RunSearch runSearch{
+      rowTest(grid, same, mark, walk),
+      [&](int first, int last, int y) {
+        grid.willWriteRun(first, last, y);
+        markRun(first, last, y, !subtract, change);
+        widen(first, last, y);
+      },
+      [&](int first, int last, int y) { grid.willWriteRun(first, last, y); },
+      writeRow,
+      widen,
+      [&](const ConnectedRuns::Run* runs, uint32_t count, int y) {
+        widen(runs[0].first, runs[count - 1].last, y);
+      },
+      [&](int first, int last, int y) {
+        if (walk == MarkWalk::Fresh) clearKeptMarks(grid, *found, mark, first, last, y);
+      },
+      [&](int first, int last, int y, int) { markRun(first, last, y, subtract, -change); }};
 
   MapTile* const start = grid.cell(cx, cy);
   // The pressed cell is handled even when its mark predates the press; the search then goes on
-  // from its neighbours.
+  // from its neighbours, those that are open before the search changes any mark.
   const bool startOpen = open(start);
   if (!startOpen && same(start)) add_sub_magic({cx, cy}, subtract);
-  // From the pressed cell when it is open, its region's runs taken as they are found.
-  ConnectedRuns runs(grid, cx, cy, rowTest(grid, same, mark, walk), take);
-  std::vector<int64_t> regions;
-  if (startOpen) {
-    regions.push_back(runs.regionOf(cx, cy));
-  } else {
+  std::vector<std::pair<int, int>> openNeighbours;
+  if (!startOpen) {
     grid.neighbours(start, cx, cy, [&](const MapTile* n, int nx, int ny) {
-      if (open(n)) regions.push_back(runs.regionOf(nx, ny));
+      if (open(n)) openNeighbours.emplace_back(nx, ny);
     });
   }
-  if (!regions.empty() || walk == MarkWalk::Fresh) {
-    runs.forEachRun(regions, take, [&](int first, int last, int y) {
-      if (walk == MarkWalk::Fresh) clearKeptMarks(grid, runs, mark, first, last, y);
-    });
+  // From the pressed cell when it is open, its region's runs taken as they are found.
+  ConnectedRuns runs(grid, cx, cy, runSearch);
+  found = &runs;
+  std::vector<int64_t> regions;
+  if (startOpen) regions.push_back(runs.regionOf(cx, cy));
+  for (const auto& [nx, ny] : openNeighbours) regions.push_back(runs.regionOf(nx, ny));
+  if (!regions.empty() || walk == MarkWalk::Fresh || runs.anyTrusted())
+    runs.forEachRun(regions, runSearch);
+  const bool took = box.left <= box.right;
+  if (took && !subtract) {
+    marquee.left = std::min(marquee.left, box.left);
+    marquee.right = std::max(marquee.right, box.right);
+    marquee.top = std::min(marquee.top, box.top);
+    marquee.bottom = std::max(marquee.bottom, box.bottom);
   }
   if (!took) return;
   if (subtract) {

@@ -542,6 +542,10 @@ class FillReferenceTest : public FillTest {
         return makeTile(-5, static_cast<int>(below(2)), 0, 255, 255);
       case 2:
         return makeTile(UNRESOLVED_TILE, 0, 0, 2, 1);
+      case 3:
+        // Tile 0 stored at a column past the sheet's width, as a tagged file can have it: the
+        // same tile as any other tile 0, but a record of its own to keep.
+        return makeTile(0, 0, 0, kPerRow + 1, 0);
       default:
         break;
     }
