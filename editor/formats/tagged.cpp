@@ -11,12 +11,15 @@
 //   ...     2          group count G, int16 (magic "QV3!" only)
 //   ...     12*G       groups: type int32, x, y, width, height int16
 //
-// The grid is filled and read cell by cell with one cursor per layer section, so that both
-// sides walk the grid in its own order.
+// The writer walks the grid in its own order, cell by cell, with one cursor per layer section.
+// The reader, where the machine has AVX2, first turns every entry into a four-byte word in the
+// file's order and then puts blocks of cells in the grid's order; elsewhere it finds where each
+// layer's entries begin and reads cell by cell with one cursor per layer.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -34,33 +37,31 @@ using format_detail::kBlockCells;
 constexpr int kMaxSize = 32767;
 constexpr int kMaxLayers = 255;
 
-// Finding where each layer's entries begin. An entry's length (1 or 4) is decided by its first
-// byte, so the entries form one chain through the section. The chain is followed eight bytes
-// at a time: bit 0 of each byte, together with how many bytes of an entry are still to come
-// when the group starts (0 to 3), decides which bytes of the group begin entries and how many
-// bytes are still to come after it.
+// Where entries begin. An entry's length (1 or 4) is decided by its first byte, so the entries
+// form one chain through the section. The chain is followed a group of eight bytes at a time:
+// bit 0 of each byte of the group, together with how many bytes of an entry are still to come
+// when the group starts (0 to 3), decides which bytes of the group begin entries (its begin
+// mask) and how many bytes are still to come after it.
 
-// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): how
-// many bytes begin entries (bits 0-3), the outgoing count (bits 4-5, so that 16 times it, the
-// shift for the next group, is the value's bits as they are) and which bytes they are (bits
-// 8-15). The group after depends on this one through one shift and one mask.
+// For the eight bit-0 values m of a group, in 16 bits per incoming count s (bits 16s ...): the
+// outgoing count times 16 (bits 4-5) and the begin mask (bits 8-15). Shifted right by 16s, the
+// value has the shift for the next group in its low six bits, which are all that a shift by it
+// reads: from one group to the next the chain is a single shift.
 constexpr std::array<uint64_t, 256> makeGroupTable() {
   std::array<uint64_t, 256> table{};
   for (int m = 0; m < 256; m++) {
     for (int s = 0; s < 4; s++) {
       int toCome = s;
       int begins = 0;
-      int count = 0;
       for (int i = 0; i < 8; i++) {
         if (toCome == 0) {
           begins |= 1 << i;
-          count++;
           toCome = (m >> i & 1) ? 3 : 0;
         } else {
           toCome--;
         }
       }
-      table[m] |= static_cast<uint64_t>(count | toCome << 4 | begins << 8) << (16 * s);
+      table[m] |= static_cast<uint64_t>(toCome << 4 | begins << 8) << (16 * s);
     }
   }
   return table;
@@ -90,78 +91,73 @@ inline unsigned pairBits(const uint8_t* p) {
 #endif
 }
 
-// Finds, in the tile section of `size` bytes, the offset at which each layer's entries begin
-// (`layerStart`, `layers` values) and the offset after the last entry (`end`). False when the
-// section is shorter than its entries.
-bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers,
-                std::vector<size_t>& layerStart, size_t& end) {
-  layerStart.assign(layers, 0);
-  const size_t entries = cells * static_cast<size_t>(layers);
-  // The entries looked for, by their index in the whole section: the first of each layer after
-  // layer 0, then the last one.
-  int next = 1;
-  size_t target = layers > 1 ? cells : entries - 1;
-  // Records the entry `target` at offset `at`; true once the last one is found.
-  auto found = [&](size_t at) {
-    if (next < layers) {
-      layerStart[next++] = at;
-      target = next < layers ? next * cells : entries - 1;
-      return false;
-    }
-    end = at + 1 + 3 * (section[at] & 1);
-    return true;
-  };
+// The room for the begin masks of a tile section of `size` bytes: one a group, the last one
+// (of a shorter group, or none) included, then zeros up to whole eight-byte words and one word
+// more, which the readers of the masks may look at past the last group.
+size_t maskRoom(size_t size) { return (size / 8 + 1 + 7) / 8 * 8 + 8; }
 
-  size_t begun = 0;     // entries begun before the current group
-  unsigned shift = 0;   // 16 times the bytes of an entry still to come
+// Writes the begin mask of every group of the tile section of `size` bytes into masks (room
+// from maskRoom), and finds the offset at which each layer's entries begin (`layerStart`,
+// `layers` values) and the offset after the last entry (`end`). False when the section is
+// shorter than its entries.
+bool findLayers(const uint8_t* section, size_t size, size_t cells, int layers, uint8_t* masks,
+                std::vector<size_t>& layerStart, size_t& end) {
   const size_t groups = size / 8;
+  uint64_t v = 0;  // in its low six bits, 16 times the bytes of an entry still to come
   size_t g = 0;
-  while (g < groups) {
-    // The groups up to the one in which entry `target` begins, with nothing else to do: two
-    // at a time up to the pair in which it begins, then one at a time.
-    for (; g + 2 <= groups; g += 2) {
-      const unsigned m = pairBits(section + 8 * g);
-      const uint64_t v1 = kGroupTable[m & 0xFF] >> shift;
-      const uint64_t v2 = kGroupTable[m >> 8] >> (v1 & 0x30);
-      const size_t after = begun + (v1 & 0xF) + (v2 & 0xF);
-      if (target < after) break;
-      begun = after;
-      shift = static_cast<unsigned>(v2 & 0x30);
-    }
-    uint64_t v = 0;
-    size_t after = begun;
-    for (; g < groups; g++) {
-      v = kGroupTable[groupBits(section + 8 * g)] >> shift;
-      shift = static_cast<unsigned>(v & 0x30);
-      after = begun + (v & 0xF);
-      if (target < after) break;
-      begun = after;
-    }
-    if (g == groups) break;
-    while (target < after) {
-      // The entry begins at the (target - begun)-th set bit of the group's begin mask.
-      unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
-      for (size_t skip = target - begun; skip > 0; skip--) begins &= begins - 1;
-      if (found(8 * g + std::countr_zero(begins))) return end <= size;
-    }
-    begun = after;
-    g++;
+  for (; g + 2 <= groups; g += 2) {
+    const unsigned m = pairBits(section + 8 * g);
+    v = kGroupTable[m & 0xFF] >> (v & 63);
+    masks[g] = static_cast<uint8_t>(v >> 8);
+    v = kGroupTable[m >> 8] >> (v & 63);
+    masks[g + 1] = static_cast<uint8_t>(v >> 8);
   }
-  unsigned toCome = shift >> 4;
-  for (size_t at = 8 * groups; at < size; at++) {
+  if (g < groups) {
+    v = kGroupTable[groupBits(section + 8 * g)] >> (v & 63);
+    masks[g] = static_cast<uint8_t>(v >> 8);
+  }
+  unsigned toCome = static_cast<unsigned>(v >> 4 & 3);
+  unsigned last = 0;
+  for (size_t i = 0; 8 * groups + i < size; i++) {
     if (toCome > 0) {
       toCome--;
       continue;
     }
-    // A one-cell layer's first entry is also the last entry of the section.
-    while (begun == target) {
-      if (found(at)) return end <= size;
-    }
-    begun++;
-    toCome = (section[at] & 1) ? 3 : 0;
+    last |= 1u << i;
+    toCome = (section[8 * groups + i] & 1) ? 3 : 0;
   }
-  return false;
+  const size_t room = maskRoom(size);
+  masks[groups] = static_cast<uint8_t>(last);
+  std::fill(masks + groups + 1, masks + room, 0);
+
+  // The entries looked for, in the order of their index in the whole section, counted off the
+  // masks eight groups at a time.
+  const size_t words = room / 8;
+  size_t w = 0;
+  size_t before = 0;  // the entries that begin before word w
+  auto find = [&](size_t index, size_t& at) {
+    for (; w < words; w++) {
+      const uint64_t bits = loadLE64(masks + 8 * w);
+      const size_t here = static_cast<size_t>(std::popcount(bits));
+      if (index < before + here) {
+        uint64_t rest = bits;
+        for (size_t skip = index - before; skip > 0; skip--) rest &= rest - 1;
+        at = 64 * w + static_cast<size_t>(std::countr_zero(rest));
+        return true;
+      }
+      before += here;
+    }
+    return false;
+  };
+  layerStart.assign(layers, 0);
+  for (int k = 1; k < layers; k++)
+    if (!find(static_cast<size_t>(k) * cells, layerStart[k])) return false;
+  size_t lastEntry = 0;
+  if (!find(cells * static_cast<size_t>(layers) - 1, lastEntry)) return false;
+  end = lastEntry + 1 + 3 * (section[lastEntry] & 1);
+  return end <= size;
 }
+
 
 // The bit of a gathered word (bit 1 of the flag byte, which the format does not use) that
 // carries the cell's solid byte into the record of its layer 0.
@@ -275,51 +271,54 @@ inline int numberBase(int tpr) {
 }
 
 #if defined(TILVANE_FORMATS_AVX2)
-// Eight words at a time, into records that begin on a 32-byte boundary; returns how many it
-// turned. The grid is written once, whole, and not read back while it is loaded: the stores go
-// past the caches (the caller fences them).
+// Eight words at a time, into records that begin on a cache line (64 bytes); returns how many
+// it turned. The grid is written once, whole, and not read back while it is loaded: the stores
+// go past the caches (the caller fences them), each line whole in two stores. A line that such
+// stores write only in part, as one that a block shares with the next, is flushed to memory
+// half-done and then again: that costs more than writing the shared lines the ordinary way.
 [[gnu::target("avx2")]] size_t makeRecordsAvx2(const uint32_t* words, size_t count, int tpr,
                                               MapTile* rec) {
   const __m256i factors = _mm256_set1_epi32(numberFactors(tpr));
   const __m256i base = _mm256_set1_epi32(numberBase(tpr));
-  const __m256i numberMask = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i xMask = _mm256_set1_epi32(0xFF);
-  const __m256i yMask = _mm256_set1_epi32(0xFF0000);
-  const __m256i highMask = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256 noNumber = _mm256_castsi256_ps(_mm256_set1_epi32(0xFFFFFF));
+  const __m256 noTile = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   const __m256i solidBit = _mm256_set1_epi32(kSolidWord);
+  // Of a word's bytes (flag, x, y, sheet): x and y as the two 16-bit halves, for the number;
+  // sheet as 16 bits, x, y, the record's high half.
+  const __m256i toXY = _mm256_setr_epi8(1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1,
+                                        1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1);
+  const __m256i toHigh = _mm256_setr_epi8(3, -1, 1, 2, 7, -1, 5, 6, 11, -1, 9, 10, 15, -1, 13, 14,
+                                          3, -1, 1, 2, 7, -1, 5, 6, 11, -1, 9, 10, 15, -1, 13, 14);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
-    const __m256i full = _mm256_srai_epi32(_mm256_slli_epi32(w, 31), 31);
-    // x in the low 16 bits, y in the high ones.
-    const __m256i xy = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), xMask),
-                                       _mm256_and_si256(w, yMask));
-    const __m256i number = _mm256_add_epi32(_mm256_madd_epi16(xy, factors), base);
+    // Words 0, 1, 4, 5 in the low half and 2, 3, 6, 7 in the high one, so that the halves'
+    // interleaving below gives records 0-3 and 4-7.
+    const __m256i w = _mm256_permute4x64_epi64(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i)), 0xD8);
+    // Bit 0, the flag's "full", as the sign that the blends go by.
+    const __m256 full = _mm256_castsi256_ps(_mm256_slli_epi32(w, 31));
+    const __m256i number = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(w, toXY), factors), base);
     const __m256i solid = _mm256_slli_epi32(_mm256_and_si256(w, solidBit), kSolidShift);
-    const __m256i low = _mm256_or_si256(_mm256_blendv_epi8(numberMask, number, full), solid);
-    const __m256i tile = _mm256_or_si256(_mm256_srli_epi32(w, 24),
-                                         _mm256_and_si256(_mm256_slli_epi32(w, 8), highMask));
-    const __m256i high = _mm256_blendv_epi8(ones, tile, full);
-    // Records 0, 1, 4, 5 and 2, 3, 6, 7.
-    const __m256i front = _mm256_unpacklo_epi32(low, high);
-    const __m256i back = _mm256_unpackhi_epi32(low, high);
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i),
-                        _mm256_permute2x128_si256(front, back, 0x20));
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i + 4),
-                        _mm256_permute2x128_si256(front, back, 0x31));
+    const __m256i low = _mm256_or_si256(
+        _mm256_castps_si256(_mm256_blendv_ps(noNumber, _mm256_castsi256_ps(number), full)), solid);
+    const __m256i high = _mm256_castps_si256(
+        _mm256_blendv_ps(noTile, _mm256_castsi256_ps(_mm256_shuffle_epi8(w, toHigh)), full));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i), _mm256_unpacklo_epi32(low, high));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(rec + i + 4), _mm256_unpackhi_epi32(low, high));
   }
   return i;
 }
 
 #endif
 
+constexpr uintptr_t kLineBytes = 64;
+
 // Turns `count` gathered words into records, eight at a time where the machine allows it.
 void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTile* rec) {
   size_t i = 0;
 #if defined(TILVANE_FORMATS_AVX2)
   if (avx2 && tpr <= kMaxVectorTpr) {
-    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % 32 != 0; i++)
+    for (; i < count && reinterpret_cast<uintptr_t>(rec + i) % kLineBytes != 0; i++)
       rec[i] = entryRecord(words[i], tpr);
     i += makeRecordsAvx2(words + i, count - i, tpr, rec + i);
   }
@@ -328,6 +327,142 @@ void makeRecords(const uint32_t* words, size_t count, int tpr, bool avx2, MapTil
 #endif
   for (; i < count; i++) rec[i] = entryRecord(words[i], tpr);
 }
+
+#if defined(TILVANE_FORMATS_AVX2)
+// For each begin mask, the shuffle that puts the four bytes from each begin of a group, in
+// order, into 32-bit words: the first four in the low 128-bit half, the others in the high one,
+// each half shuffling the same sixteen bytes from the group's start.
+constexpr std::array<std::array<uint8_t, 32>, 256> makeSpreads() {
+  std::array<std::array<uint8_t, 32>, 256> table{};
+  for (int begins = 0; begins < 256; begins++) {
+    int word = 0;
+    for (int at = 0; at < 8; at++) {
+      if (!(begins >> at & 1)) continue;
+      for (int b = 0; b < 4; b++) table[begins][4 * word + b] = static_cast<uint8_t>(at + b);
+      word++;
+    }
+    for (int b = 4 * word; b < 32; b++) table[begins][b] = 0x80;
+  }
+  return table;
+}
+alignas(32) constexpr std::array<std::array<uint8_t, 32>, 256> kSpreads = makeSpreads();
+
+// The words of every entry of the tile section of `size` bytes (`entries` of them) into `words`,
+// in the section's order, and the offset after the last entry (`end`); false when the section
+// is shorter than its entries. The chain of entry begins is followed as in findLayers, and each
+// group gives the words of the entries that begin in it in one shuffle of its bytes by its
+// begin mask; a store may write up to seven words past the last (room for entries + 8 words).
+// A shuffle reads sixteen bytes from the group's start: the section's last bytes are taken one
+// at a time.
+// Spreads the entries that begin in the group at `group` into words from out on, by the group's
+// chain value `v` (its begin mask in bits 8-15); returns the end of the words.
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] inline uint32_t* spreadGroup(const uint8_t* group,
+                                                                     uint64_t v, uint32_t* out) {
+  const uint64_t begins = v & 0xFF00;  // 256 times the mask: 8 times the offset of its shuffle
+  const __m256i bytes =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group)));
+  const __m256i order = _mm256_load_si256(
+      reinterpret_cast<const __m256i*>(kSpreads[0].data() + (begins >> 3)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(bytes, order));
+  return out + std::popcount(begins);
+}
+
+[[gnu::target("avx2,bmi,bmi2,popcnt")]] bool spreadEntriesAvx2(const uint8_t* section, size_t size,
+                                                               size_t entries, uint32_t* words,
+                                                               size_t& end) {
+  uint32_t* out = words;
+  const uint32_t* const last = words + entries - 1;  // the last entry's word
+  uint64_t v = 0;  // in its low six bits, 16 times the bytes of an entry still to come
+  size_t g = 0;
+  // Four groups at a time while they cannot hold the last entry (at most 32 begin in them), as
+  // many at once as surely cannot; the last ones one at a time. A spread reads eight bytes past
+  // its group.
+  const size_t quadsInData = size >= 40 ? (size - 40) / 32 + 1 : 0;
+  while (g / 4 < quadsInData) {
+    const size_t quads = std::min(static_cast<size_t>(last - out) / 32, quadsInData - g / 4);
+    if (quads == 0) break;
+    for (const size_t stop = g + 4 * quads; g < stop; g += 4) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(section + 8 * g));
+      const auto m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(bytes, 7)));
+      for (int i = 0; i < 4; i++) {
+        v = kGroupTable[m >> 8 * i & 0xFF] >> (v & 63);
+        out = spreadGroup(section + 8 * (g + i), v, out);
+      }
+    }
+  }
+  for (; 8 * g + 16 <= size; g++) {
+    v = kGroupTable[groupBits(section + 8 * g)] >> (v & 63);
+    uint32_t* const after = spreadGroup(section + 8 * g, v, out);
+    if (after > last) {
+      // The last entry begins in this group.
+      unsigned begins = static_cast<unsigned>(v >> 8 & 0xFF);
+      for (auto skip = last - out; skip > 0; skip--) begins &= begins - 1;
+      const size_t at = 8 * g + static_cast<size_t>(std::countr_zero(begins));
+      end = at + 1 + 3 * (section[at] & 1);
+      return end <= size;
+    }
+    out = after;
+  }
+  unsigned toCome = static_cast<unsigned>(v >> 4 & 3);
+  for (size_t at = 8 * g; at < size; at++) {
+    if (toCome > 0) {
+      toCome--;
+      continue;
+    }
+    *out = loadEntry(section + at, section + size);
+    if (out == last) {
+      end = at + 1 + 3 * (section[at] & 1);
+      return end <= size;
+    }
+    out++;
+    toCome = (section[at] & 1) ? 3 : 0;
+  }
+  return false;
+}
+
+// The words of `layers` rows of `count` cells each (layer k's at rows + k * rowStride) in the
+// grid's order, all layers of a cell together, without their kSolidWord bit; eight layers of
+// eight cells at a time, the same eight layers through the whole block. (The rows may lie a
+// multiple of 4 KB apart, in the same set of the first level cache: more than eight of them at
+// once would push each other out.)
+[[gnu::target("avx2")]] void cellOrderAvx2(const uint32_t* rows, size_t rowStride, int layers,
+                                           size_t count, uint32_t* words) {
+  const size_t stride = static_cast<size_t>(layers);
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(~kSolidWord));
+  const size_t whole = count / 8 * 8;
+  size_t k = 0;
+  for (; k + 8 <= stride; k += 8) {
+    for (size_t c = 0; c < whole; c += 8) {
+      __m256i r[8];
+      for (int i = 0; i < 8; i++)
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + (k + i) * rowStride + c));
+      __m256i t[8];
+      for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+      }
+      // u[i]: cells i and i + 4 of layers 0-3 (u[0 ... 3]) and of layers 4-7 (u[4 ... 7]).
+      __m256i u[8];
+      for (int h = 0; h < 8; h += 4) {
+        u[h] = _mm256_unpacklo_epi64(t[h], t[h + 2]);
+        u[h + 1] = _mm256_unpackhi_epi64(t[h], t[h + 2]);
+        u[h + 2] = _mm256_unpacklo_epi64(t[h + 1], t[h + 3]);
+        u[h + 3] = _mm256_unpackhi_epi64(t[h + 1], t[h + 3]);
+      }
+      for (int i = 0; i < 4; i++) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + (c + i) * stride + k),
+                            _mm256_and_si256(_mm256_permute2x128_si256(u[i], u[i + 4], 0x20), keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + (c + i + 4) * stride + k),
+                            _mm256_and_si256(_mm256_permute2x128_si256(u[i], u[i + 4], 0x31), keep));
+      }
+    }
+  }
+  for (; k < stride; k++)
+    for (size_t i = 0; i < whole; i++) words[i * stride + k] = rows[k * rowStride + i] & ~kSolidWord;
+  for (size_t c = whole; c < count; c++)
+    for (size_t j = 0; j < stride; j++) words[c * stride + j] = rows[j * rowStride + c] & ~kSolidWord;
+}
+#endif
 
 }  // namespace
 
@@ -365,40 +500,66 @@ bool readTagged(const uint8_t* data, size_t size, const FormatContext& context, 
   const uint8_t* const solids = in.here();
   const uint8_t* const section = solids + cells;
   const uint8_t* const end = data + size;
-  std::vector<size_t> layerStart;
-  size_t tileEnd = 0;
-  if (!findLayers(section, static_cast<size_t>(end - section), cells, layers, layerStart,
-                  tileEnd)) {
-    message = "Premature end of file!";
-    return false;
-  }
-
-  map.tiles.reshapeForOverwrite(width, height, layers);
-  map.groups.clear();
-  std::vector<const uint8_t*> cursor(layers);
-  for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
-  const int tpr = context.tilesPerRow;
-  MapTile* records = map.tiles.records().data();
-  // A block's words stay in the first level cache.
-  constexpr size_t kBlockWords = 4096;
-  const size_t blockCells = std::max<size_t>(1, kBlockWords / static_cast<size_t>(layers));
-  std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
+  const size_t sectionSize = static_cast<size_t>(end - section);
 #if defined(TILVANE_FORMATS_AVX2)
   const bool avx2 = format_detail::machineHasAvx2();
 #else
   const bool avx2 = false;
 #endif
-  for (size_t first = 0; first < cells; first += blockCells) {
-    const size_t count = std::min(blockCells, cells - first);
-    MapTile* block = records + first * layers;
-    gatherBlock(cursor.data(), end, words.data(), layers, count);
-    for (size_t i = 0; i < count; i++)
-      words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
-    makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2, block);
-  }
+  size_t tileEnd = 0;
+  const int tpr = context.tilesPerRow;
+  // A block's words stay in the first level cache. Where they are put in order from the spread
+  // words, blocks of 1024 words load faster than of 4096 (the records' stores of one block
+  // drain while the next is put in order) or of 256.
+  const size_t blockWords = avx2 ? 1024 : 4096;
+  const size_t blockCells = std::max<size_t>(1, blockWords / static_cast<size_t>(layers));
+  std::vector<uint32_t> words(blockCells * static_cast<size_t>(layers));
+  MapTile* records = nullptr;
 #if defined(TILVANE_FORMATS_AVX2)
-  if (avx2) _mm_sfence();
+  if (avx2) {
+    // Every entry's word in the section's order, layer by layer: four bytes an entry, so the
+    // memory stays bounded by the file's length.
+    const size_t entries = cells * static_cast<size_t>(layers);
+    const auto spread = std::make_unique_for_overwrite<uint32_t[]>(entries + 8);
+    if (!spreadEntriesAvx2(section, sectionSize, entries, spread.get(), tileEnd)) {
+      message = "Premature end of file!";
+      return false;
+    }
+    map.tiles.reshapeForOverwrite(width, height, layers);
+    records = map.tiles.records().data();
+    for (size_t first = 0; first < cells; first += blockCells) {
+      const size_t count = std::min(blockCells, cells - first);
+      cellOrderAvx2(spread.get() + first, cells, layers, count, words.data());
+      for (size_t i = 0; i < count; i++)
+        words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
+      makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2,
+                  records + first * layers);
+    }
+    _mm_sfence();
+  }
 #endif
+  if (!avx2) {
+    // An eighth of the section's length.
+    const auto masks = std::make_unique_for_overwrite<uint8_t[]>(maskRoom(sectionSize));
+    std::vector<size_t> layerStart;
+    if (!findLayers(section, sectionSize, cells, layers, masks.get(), layerStart, tileEnd)) {
+      message = "Premature end of file!";
+      return false;
+    }
+    map.tiles.reshapeForOverwrite(width, height, layers);
+    records = map.tiles.records().data();
+    std::vector<const uint8_t*> cursor(layers);
+    for (int k = 0; k < layers; k++) cursor[k] = section + layerStart[k];
+    for (size_t first = 0; first < cells; first += blockCells) {
+      const size_t count = std::min(blockCells, cells - first);
+      gatherBlock(cursor.data(), end, words.data(), layers, count);
+      for (size_t i = 0; i < count; i++)
+        words[i * layers] |= solids[first + i] == 1 ? kSolidWord : 0;
+      makeRecords(words.data(), count * static_cast<size_t>(layers), tpr, avx2,
+                  records + first * layers);
+    }
+  }
+  map.groups.clear();
   in.skip(cells + tileEnd);
 
   if (version == '3') {

@@ -603,6 +603,75 @@ TEST(FormatReaders, TaggedEntriesEndingTheDataAreReadInsideIt) {
   EXPECT_EQ(message, "Premature end of file!");
 }
 
+// The tagged reader takes the entries of a group of bytes at a time and the cells of several
+// layers together. Maps of many shapes come back record for record from memory that ends with
+// the file, "QV3!" and "QV2!" (whose data ends with the last entry) alike: layer counts on both
+// sides of eight, rows that are not whole blocks of cells, long runs of empty entries (groups
+// of nothing but one-byte entries) between full ones, and no, a few or very many tiles per row.
+TEST(FormatReaders, TaggedMapsOfManyShapesReadBackRecordForRecord) {
+  struct Shape {
+    int width, height, layers;
+  };
+  const Shape shapes[] = {{1, 1, 1},  {3, 1, 7},    {9, 2, 8},   {13, 5, 9},
+                          {70, 3, 16}, {300, 2, 17}, {129, 1, 1}, {64, 64, 3}};
+  for (const Shape& shape : shapes) {
+    TileGrid grid(shape.width, shape.height, shape.layers);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>(seed >> 16 & 0x7FFF);
+    };
+    // Runs of a few to a few dozen records: empty, full, or mixed.
+    int run = 0;
+    int kind = 0;
+    for (int r = 0; r < shape.height; r++)
+      for (int c = 0; c < shape.width; c++)
+        for (int k = 0; k < shape.layers; k++) {
+          if (run-- == 0) {
+            run = next() % 40;
+            kind = next() % 3;
+          }
+          const bool full = kind == 1 || (kind == 2 && next() % 2 == 0);
+          const int solid = k == 0 && next() % 3 == 0 ? 1 : 0;
+          const int x = next() % 16;
+          const int y = next() % 16;
+          grid.at(c, r, k) = full ? makeTile(x + 16 * y, next() % 256, solid, x, y)
+                                  : makeTile(-1, -1, solid, 255, 255);
+        }
+    FormatContext written;
+    written.tilesPerRow = 16;
+    Bytes tagged;
+    std::string message;
+    ASSERT_TRUE(writeTagged(grid, {}, written, tagged, message)) << message;
+    // The same without the group count at the end, under the magic of the format without groups.
+    Bytes plain(tagged.begin(), tagged.end() - 2);
+    plain[2] = '2';
+    for (const Bytes& bytes : {tagged, plain}) {
+      const GuardedBytes file(bytes);
+      for (int tilesPerRow : {16, 0, 40000}) {
+        FormatContext context;
+        context.tilesPerRow = tilesPerRow;
+        MapData map;
+        ASSERT_TRUE(readTagged(file.data(), file.size(), context, map, message)) << message;
+        int wrong = 0;
+        for (int r = 0; r < shape.height; r++)
+          for (int c = 0; c < shape.width; c++)
+            for (int k = 0; k < shape.layers; k++) {
+              const MapTile t = grid.at(c, r, k);
+              const int number = tilesPerRow > 0 ? t.x + t.y * tilesPerRow : UNRESOLVED_TILE;
+              const MapTile expected =
+                  t.number >= 0 ? makeTile(number, t.sheet, t.solid, t.x, t.y) : t;
+              if (map.tiles.at(c, r, k) == expected || wrong++ > 0) continue;
+              ADD_FAILURE() << shape.width << " x " << shape.height << " x " << shape.layers
+                            << ", magic " << bytes[2] << ", " << tilesPerRow
+                            << " per row: first wrong record at " << c << ", " << r << ", layer "
+                            << k;
+            }
+      }
+    }
+  }
+}
+
 // The writers take the cells of a layer several at a time, and a record whose position or
 // number is still to be worked out on its own. Such a record, among tiles given both ways, is
 // written as the same tile given both ways would be: at the start, in the middle and at the
