@@ -114,12 +114,17 @@ inline constexpr size_t kBlockCells = 128;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TILVANE_FORMATS_AVX2 1
+// Tests turn the AVX2 versions off, to run the others on a machine that has AVX2.
+inline bool& avx2OffForTests() {
+  static bool off = false;
+  return off;
+}
 // Whether the processor runs the AVX2 versions of the readers' and writers' loops. They are
 // built with a target attribute and chosen at run time; the program as a whole does not
 // assume AVX2.
 inline bool machineHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && !avx2OffForTests();
 }
 #endif
 
