@@ -581,8 +581,9 @@ class ConnectedRuns {
   // every row, in the order above, and sets wordsOfRow(width) words of each: `open` the bits
   // of the row's open cells (cell x is bit x % 64 of word x / 64, cellsOfWord cells a word),
   // `kept` bits that forEachKept gives back later. It may change the cells' marks. Of each
-  // row's runs found joined to the run holding (seedX, seedY), if that cell is open, one is
-  // first given to search.announce(first, last, y). Then search.writeRow(y, runs, count, open)
+  // row's runs found joined to the run holding (seedX, seedY), if that cell is open, the first
+  // has its write announced to the grid (it is written for certain, so the row's chunk is taken
+  // anyway). Then search.writeRow(y, runs, count, open)
   // may write all the row's runs at once, as take would, and says whether it did; if so they are
   // all taken on trust (those joined to the seed's too: forEachRun confirms them with the
   // rest). Otherwise each joined run goes to search.take(first, last, y), which may change its
@@ -667,12 +668,10 @@ class ConnectedRuns {
         int before = 0;
         for (uint32_t r = rowFirst_[y]; r < rowEnd_[y]; ++r) {
           const Run run = runs_[r];
-          if (handed_[r] == kTrusted) {
-            if (taken[parent_[r]])
-              search.confirm(run.first, run.last, row);
-            else
-              search.putBack(run.first, run.last, row, before);
-          }
+          if (taken[parent_[r]])
+            search.confirm(run.first, run.last, row);
+          else
+            search.putBack(run.first, run.last, row, before);
           before += run.last - run.first + 1;
         }
         continue;
@@ -693,10 +692,9 @@ class ConnectedRuns {
 
  private:
   static constexpr uint32_t kNoRun = UINT32_MAX;
-  // What became of a run while reading (handed_).
+  // What became of a run of a row not taken on trust while reading (handed_).
   static constexpr uint8_t kWaiting = 0;
   static constexpr uint8_t kHanded = 1;
-  static constexpr uint8_t kTrusted = 2;
 
   // Every row, in the order above.
   template <bool kCountsBits, typename Search>
@@ -799,10 +797,9 @@ class ConnectedRuns {
         allJoined &= root(parent, firstRun + r) == seedRoot_;
     }
     if (!allJoined) {
-      if (joined < count) search.announce(runs[joined].first, runs[joined].last, y);
+      if (joined < count) grid_.willWriteRun(runs[joined].first, runs[joined].last, y);
       if (search.writeRow(y, static_cast<const Run*>(runs), count,
                           static_cast<const uint64_t*>(open))) {
-        std::fill(handed, handed + count, kTrusted);
         trusted_[y] = 1;
         return;
       }
@@ -860,13 +857,13 @@ class ConnectedRuns {
     seedRoot = seedRoot == b ? here : seedRoot;
   }
 
-  // The searches' lists, kept from one search to the next with their storage: a search then
-  // allocates nothing while it reads and writes the map, beyond the chunks it takes. One
-  // search at a time.
   // The lists a row adds to are written in full before they are read, so growing them leaves
   // the new entries unwritten.
   template <typename T>
   using Unwritten = std::vector<T, UnwrittenOnResize<T>>;
+  // The searches' lists, kept from one search to the next with their storage: a search then
+  // allocates nothing while it reads and writes the map, beyond the chunks it takes. One
+  // search at a time.
   struct Lists {
     Unwritten<Run> runs;
     Unwritten<uint32_t> parent;
@@ -887,7 +884,8 @@ class ConnectedRuns {
   Lists& lists_ = lists();
   Unwritten<Run>& runs_ = lists_.runs;  // in the order they were found
   Unwritten<uint32_t>& parent_ = lists_.parent;
-  Unwritten<uint8_t>& handed_ = lists_.handed;  // runs handed over while reading
+  // Runs handed over while reading; not read for the rows taken on trust.
+  Unwritten<uint8_t>& handed_ = lists_.handed;
   std::vector<uint32_t>& rowFirst_ = lists_.rowFirst;  // each row's runs
   std::vector<uint32_t>& rowEnd_ = lists_.rowEnd;
   std::vector<uint8_t>& waiting_ = lists_.waiting;  // rows with runs neither handed nor trusted
@@ -906,12 +904,11 @@ enum class MarkWalk { Fresh, Unmarked, Marked };
 
 // What a search by connected runs does with the runs it finds; see ConnectedRuns for when each
 // is called.
-template <typename TestRow, typename Take, typename Announce, typename WriteRow, typename Confirm,
+template <typename TestRow, typename Take, typename WriteRow, typename Confirm,
           typename ConfirmRow, typename Other, typename PutBack>
 struct RunSearch {
   TestRow testRow;
   Take take;
-  Announce announce;
   WriteRow writeRow;
   Confirm confirm;
   ConfirmRow confirmRow;
@@ -1014,7 +1011,6 @@ bool fillByRuns(const GridWalk& grid, int layer, const CellTest& same, FillTiles
           grid.willWriteRun(first, last, py);
           fillRun(grid.cell(first, py), first, last, py);
         },
-        [&](int first, int last, int py) { grid.willWriteRun(first, last, py); },
         writeRow,
         confirm,
         confirmRow,
@@ -1238,7 +1234,6 @@ void T_Leveleditor::wand_press(int cx, int cy) {
         markRun(first, last, y, !subtract, change);
         widen(first, last, y);
       },
-      [&](int first, int last, int y) { grid.willWriteRun(first, last, y); },
       writeRow,
       widen,
       [&](const ConnectedRuns::Run* runs, uint32_t count, int y) {
