@@ -17,15 +17,16 @@
 // times the press and the loop back to back, in alternating order, so that both see the same
 // cache state; the ratios are of the medians. Counters per size and layout:
 //   fill_<layout>_<size>_ratio, wand_<layout>_<size>_ratio   press / plain loop (goal at most 3
-//     at 1024 x 1024; at 256 x 256, where the whole map stays in the caches, the ratio is shown
-//     without a goal: there the press's undo step, which copies every layer of the chunks the
-//     press writes, costs about as much as the plain loop on its own)
+//     at 1024 x 1024; at 256 x 256 the ratio is shown without a goal: the whole map stays in
+//     the caches, the plain loop takes a fraction of a millisecond, and the press's undo step
+//     (the copies of the written layers of the chunks the press writes) and its set-up weigh
+//     as much as the search, the ratio varying by a third from run to run)
 //   snapshot_<layout>_<size>   the press's undo snapshot alone / plain loop (no goal)
 //   fill_search_<layout>_<size>   the fill without the snapshot (use_tool) / plain loop
 //   fill_, wand_, plain_<layout>_<size>_ns_per_cell   time per cell of the region
 // The undo snapshot is the history code as main has it: a stored copy that shares the map's
 // records in chunks, so the snapshot itself is cheap and the press's writes into the shared map
-// copy what they reach first (here the whole map; fill and wand take the map for writing whole).
+// copy what they reach first: of each chunk, the layers written (here every chunk of the map).
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

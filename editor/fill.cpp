@@ -422,10 +422,12 @@ class CellTest {
 // The grid as the searches walk it: a cell is addressed by its first record, its neighbours
 // lie one cell or one row of records away. The records are read in place; every write through
 // them is announced first (willWrite), so that of the chunks the undo history shares only
-// those the search writes are copied.
+// those the search writes are copied, and of those only the layers it writes (`writes`, bit k
+// for layer k: the cells' marks on layer 0 and the layer painted).
 struct GridWalk {
-  explicit GridWalk(TileGrid& tiles)
+  GridWalk(TileGrid& tiles, uint64_t writes)
       : owner(&tiles),
+        writes(writes),
         records(tiles.recordsForAnnouncedWrites()),
         width(tiles.width()),
         height(tiles.height()),
@@ -445,7 +447,7 @@ struct GridWalk {
       if (!claimed[c]) taken = false;
       claimed[c] = 1;
     }
-    if (!taken) owner->announceWrite(i, count);
+    if (!taken) owner->announceWrite(i, count, writes);
   }
   // Before writes to cells first ... last of row y.
   void willWriteRun(int first, int last, int y) const {
@@ -485,6 +487,7 @@ struct GridWalk {
   }
 
   TileGrid* owner;
+  uint64_t writes;
   MapTile* records;
   int width;
   int height;
@@ -1084,7 +1087,7 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
                         selH);
     return;
   }
-  const GridWalk grid(tiles);
+  const GridWalk grid(tiles, TileGrid::layerBit(0) | TileGrid::layerBit(layer));
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
@@ -1102,7 +1105,7 @@ void T_Leveleditor::fill(int startX, int startY, int layer, int px, int py, int 
   if (!tiles.contains(px, py)) return;
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(startX, startY, selX, selY, selW, selH, clear, currentSheet);
-  if (fillStep(GridWalk(tiles), layer, same, pattern, px, py, stack)) changed = true;
+  if (fillStep(GridWalk(tiles, TileGrid::layerBit(0) | TileGrid::layerBit(layer)), layer, same, pattern, px, py, stack)) changed = true;
 }
 
 void T_Leveleditor::fill_non_contiguous(int startX, int startY, int layer, int refNumber,
@@ -1167,7 +1170,7 @@ void T_Leveleditor::wand_press(int cx, int cy) {
   // requests of many add_sub_magic calls come to those of the last one (a repeated request only
   // renews itself, and a selection that becomes full or empty stays so to the end), so they are
   // made once, at the end.
-  const GridWalk grid(tiles);
+  const GridWalk grid(tiles, TileGrid::layerBit(0));
   const CellTest same(tiles, layerVisible, currentLayer, refNumber, refSheet, testVisible);
   constexpr uint64_t mark = markBits(TILE_SELECTED);
   // A new selection treats every old mark as cleared (the search clears them); adding walks
@@ -1288,7 +1291,7 @@ void T_Leveleditor::magic(int, int, int layer, int px, int py, int refNumber, in
   // Adding walks the cells not selected yet, subtracting the ones still selected; either way
   // a cell stops being walked once add_sub_magic has handled it.
   const uint8_t walk = subtract ? TILE_SELECTED : 0;
-  wandStep(GridWalk(tiles), same, walk, px, py, stack,
+  wandStep(GridWalk(tiles, TileGrid::layerBit(0)), same, walk, px, py, stack,
            [this, subtract](int x, int y) { add_sub_magic({x, y}, subtract); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <unordered_map>
 #include <cstdint>
@@ -39,11 +40,12 @@ constexpr size_t kRecordsPastTheCaches = size_t{2} << 20;
 // The storage of chunk copies that have gone, kept for the next ones: a history that is full
 // lets go of its oldest step's chunks while each edit copies new ones, and their memory is
 // reused as it is rather than given back to the system and asked for again page by page.
-// Chunks go on any thread, hence the lock. Holds storage of one size, up to kKeptBytes.
+// Chunks go on any thread, hence the lock. Holds storage of one size, up to kKeptBytes; whole
+// chunks and the copies of a chunk's layers (planes) are kept apart.
 class ChunkStorage {
  public:
-  static std::unique_ptr<MapTile[]> take(size_t count) {
-    ChunkStorage& kept = instance();
+  static std::unique_ptr<MapTile[]> take(size_t count, bool plane = false) {
+    ChunkStorage& kept = instance(plane);
     {
       const std::lock_guard<std::mutex> hold(kept.lock_);
       if (count == kept.count_ && !kept.free_.empty()) {
@@ -54,8 +56,8 @@ class ChunkStorage {
     }
     return std::unique_ptr<MapTile[]>(new MapTile[count]);
   }
-  static void give(std::unique_ptr<MapTile[]> storage, size_t count) {
-    ChunkStorage& kept = instance();
+  static void give(std::unique_ptr<MapTile[]> storage, size_t count, bool plane = false) {
+    ChunkStorage& kept = instance(plane);
     const std::lock_guard<std::mutex> hold(kept.lock_);
     if (kept.free_.empty()) kept.count_ = count;
     if (count != kept.count_ || (kept.free_.size() + 1) * count * sizeof(MapTile) > kKeptBytes)
@@ -66,9 +68,10 @@ class ChunkStorage {
  private:
   static constexpr size_t kKeptBytes = size_t{32} << 20;
   // Never destroyed, so that chunks that go while the program ends still find it.
-  static ChunkStorage& instance() {
-    static ChunkStorage* kept = new ChunkStorage;
-    return *kept;
+  static ChunkStorage& instance(bool plane) {
+    static ChunkStorage* chunks = new ChunkStorage;
+    static ChunkStorage* planes = new ChunkStorage;
+    return *(plane ? planes : chunks);
   }
 
   std::mutex lock_;
@@ -76,22 +79,54 @@ class ChunkStorage {
   std::vector<std::unique_ptr<MapTile[]>> free_;
 };
 
+// Copies the records of one layer of a chunk that a stored copy keeps: `count` records,
+// `stride` apart in the grid's storage, one after the other in `to`. Past the caches as
+// copyForStoredCopy does.
+void copyLayerForStoredCopy(MapTile* to, const MapTile* from, size_t count, size_t stride,
+                            bool large) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (large && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+    auto* out = reinterpret_cast<__m128i*>(to);
+    for (; i + 1 < count; i += 2) {
+      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * stride));
+      const __m128i b =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + (i + 1) * stride));
+      _mm_stream_si128(out++, _mm_unpacklo_epi64(a, b));
+    }
+    _mm_sfence();
+  }
+#endif
+  static_cast<void>(large);
+  for (; i < count; ++i) to[i] = from[i * stride];
+}
+
 }  // namespace
 
 // A chunk of a grid's records as its stored copies hold it: a range of the grid's storage,
 // until the grid is about to write into that range while copies still hold the chunk; from
 // then on a copy of its own, which nothing writes again.
 //
-// Only the grid's thread changes a chunk, and only in keepOwnCopy(), under `lock`. Other
-// threads read a chunk under the same lock (copyOut), so that they never read the grid's
-// storage while the grid writes into it.
+// A write to some layers only (the fill, the wand, a single record) copies only those layers:
+// the chunk then keeps a copy of each layer written (its planes) and goes on reading the other
+// layers from the grid's storage, until the grid writes them too. The grid keeps track of such
+// chunks (Buffer::partials) to copy the next layers it writes into before it writes them.
+//
+// Only the grid's thread changes a chunk, and only in keepOwnCopy() and keepOwnLayers(), under
+// `lock`. Other threads read a chunk under the same lock (copyOut), so that they never read
+// the grid's storage while the grid writes into it: they read only the layers the chunk does
+// not hold a copy of, which the grid does not write.
 struct TileGrid::Chunk {
   mutable std::mutex lock;
   // The storage whose records the chunk shares; none once it holds its own copy.
   std::shared_ptr<Buffer> borrowed;
   size_t offset = 0;  // its first record in that storage
   size_t count = 0;
+  int layers = 1;  // records a cell
   std::unique_ptr<MapTile[]> own;
+  // While it borrows: bit k set when planes[k] holds the chunk's records of layer k, in order.
+  uint64_t ownLayers = 0;
+  std::vector<std::unique_ptr<MapTile[]>> planes;
   // Copies in the set of joinSet that hold the chunk (the grid's thread only).
   size_t setHolders = 0;
 
@@ -100,27 +135,113 @@ struct TileGrid::Chunk {
   Chunk& operator=(const Chunk&) = delete;
   ~Chunk() {
     if (own) ChunkStorage::give(std::move(own), count);
+    dropPlanes();
   }
 
-  // The records, on the grid's thread.
-  const MapTile* records() const { return own ? own.get() : borrowed->records.data() + offset; }
+  // The chunk's first record of layer k, and how many it holds of that layer.
+  size_t firstOfLayer(int k) const {
+    const auto l = static_cast<size_t>(layers);
+    return (static_cast<size_t>(k) + l - offset % l) % l;
+  }
+  size_t recordsOfLayer(int k) const {
+    const size_t first = firstOfLayer(k);
+    return first < count ? (count - 1 - first) / static_cast<size_t>(layers) + 1 : 0;
+  }
+  // The storage of a plane: room for the records of any layer of the chunk.
+  size_t planeRecords() const {
+    return (count + static_cast<size_t>(layers) - 1) / static_cast<size_t>(layers);
+  }
+  void dropPlanes() {
+    for (std::unique_ptr<MapTile[]>& plane : planes)
+      if (plane) ChunkStorage::give(std::move(plane), planeRecords(), true);
+    planes.clear();
+  }
+  const MapTile* borrowedRecords() const { return borrowed->records.data() + offset; }
+  bool large() const { return borrowed->records.size() > kRecordsPastTheCaches; }
+
+  // All the records into `to`: each layer from its plane or from the grid's storage.
+  void assemble(MapTile* to) const {
+    const auto stride = static_cast<size_t>(layers);
+    for (int k = 0; k < layers; ++k) {
+      const size_t first = firstOfLayer(k);
+      const size_t n = recordsOfLayer(k);
+      const MapTile* from = nullptr;
+      size_t step = 1;
+      if (ownLayers >> k & 1) {
+        from = planes[static_cast<size_t>(k)].get();
+      } else {
+        from = borrowedRecords() + first;
+        step = stride;
+      }
+      MapTile* out = to + first;
+      for (size_t i = 0; i < n; ++i) out[i * stride] = from[i * step];
+    }
+  }
+  // The records, on the grid's thread: a copy of its own, the grid's storage, or (holding
+  // some layers) put together in `scratch`.
+  const MapTile* read(std::vector<MapTile>& scratch) const {
+    if (own) return own.get();
+    if (ownLayers == 0) return borrowedRecords();
+    scratch.resize(count);
+    assemble(scratch.data());
+    return scratch.data();
+  }
   // The records, on any thread: a copy of its own never changes; records still in the grid's
   // storage are copied into `scratch` under the lock.
   const MapTile* copyOut(std::vector<MapTile>& scratch) const {
     const std::lock_guard<std::mutex> hold(lock);
     if (own) return own.get();
-    scratch.assign(borrowed->records.begin() + static_cast<std::ptrdiff_t>(offset),
-                   borrowed->records.begin() + static_cast<std::ptrdiff_t>(offset + count));
+    scratch.resize(count);
+    if (ownLayers != 0)
+      assemble(scratch.data());
+    else
+      std::memcpy(scratch.data(), borrowedRecords(), count * sizeof(MapTile));
     return scratch.data();
   }
   void keepOwnCopy() {
     if (own) return;
     std::unique_ptr<MapTile[]> copy = ChunkStorage::take(count);
-    copyForStoredCopy(copy.get(), records(), count,
-                      borrowed->records.size() > kRecordsPastTheCaches);
+    if (ownLayers != 0)
+      assemble(copy.get());
+    else
+      copyForStoredCopy(copy.get(), borrowedRecords(), count, large());
     const std::lock_guard<std::mutex> hold(lock);
     own = std::move(copy);
     borrowed.reset();
+    dropPlanes();
+    ownLayers = 0;
+  }
+  // Before the grid writes layers `mask` (bit k for layer k) of the chunk's records. A chunk
+  // that comes to hold every layer this way takes them into a copy of its own.
+  void keepOwnLayers(uint64_t mask) {
+    if (own) return;
+    const uint64_t all = layers == 64 ? ~uint64_t{0} : (uint64_t{1} << layers) - 1;
+    mask &= all & ~ownLayers;
+    if (mask == 0) return;
+    if ((ownLayers | mask) == all) {
+      keepOwnCopy();
+      return;
+    }
+    for (uint64_t m = mask; m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      std::unique_ptr<MapTile[]> copy = ChunkStorage::take(planeRecords(), true);
+      copyLayerForStoredCopy(copy.get(), borrowedRecords() + firstOfLayer(k), recordsOfLayer(k),
+                             static_cast<size_t>(layers), large());
+      const std::lock_guard<std::mutex> hold(lock);
+      if (planes.empty()) planes.resize(static_cast<size_t>(layers));
+      planes[static_cast<size_t>(k)] = std::move(copy);
+      ownLayers |= uint64_t{1} << k;
+    }
+  }
+  // Writes the layers it holds copies of back into the grid's storage it borrows.
+  void putLayersBack(MapTile* to) const {
+    const auto stride = static_cast<size_t>(layers);
+    for (uint64_t m = ownLayers; m != 0; m &= m - 1) {
+      const int k = std::countr_zero(m);
+      const MapTile* from = planes[static_cast<size_t>(k)].get();
+      MapTile* out = to + firstOfLayer(k);
+      for (size_t i = 0, n = recordsOfLayer(k); i < n; ++i) out[i * stride] = from[i];
+    }
   }
   size_t bytes() const { return sizeof(Chunk) + count * sizeof(MapTile); }
 };
@@ -225,6 +346,7 @@ TileRecords& TileGrid::ownStorage() {
     buffer_ = std::make_shared<Buffer>();
   }
   chunks_.clear();
+  buffer_->partials.clear();
   return buffer_->records;
 }
 
@@ -246,30 +368,77 @@ MapTile* TileGrid::recordsForAnnouncedWrites() {
   return buffer_->records.data();
 }
 
-void TileGrid::claim(size_t firstChunk, size_t lastChunk) {
+void TileGrid::claim(size_t firstChunk, size_t lastChunk, uint64_t layers) {
   if (!buffer_) materialise();
   if (chunks_.empty()) return;
   lastChunk = std::min(lastChunk, chunks_.size() - 1);
+  // A write to some of the layers, or to all: past 64 layers every write counts as one to all.
+  bool someLayers = false;
+  if (layers_ <= 64) {
+    const uint64_t all = layers_ == 64 ? ~uint64_t{0} : (uint64_t{1} << layers_) - 1;
+    layers &= all;
+    if (layers == 0) return;  // no layer written
+    // (A chunk that holds copies of some layers thus holds at least one: the grid's storage
+    // keeps track of it, apart from the one chunk that copies taken since share whole.)
+    someLayers = layers != all;
+  }
+  std::vector<Buffer::Partials>& partials = buffer_->partials;
+  if (someLayers && partials.size() != chunks_.size()) partials.resize(chunks_.size());
   for (size_t c = firstChunk; c <= lastChunk; c++) {
     std::shared_ptr<Chunk>& chunk = chunks_[c];
-    if (!chunk) continue;
-    // Stored copies that still read these records from the grid's storage keep them.
-    if (chunk->borrowed == buffer_ && !heldAlone(chunk)) chunk->keepOwnCopy();
+    if (!chunk && someLayers && (layers & ~partials[c].covered) == 0) continue;
+    // Stored copies that still read these records from the grid's storage keep them: the
+    // layers written, or all of them.
+    if (chunk && chunk->borrowed == buffer_ && !heldAlone(chunk)) {
+      if (someLayers) {
+        chunk->keepOwnLayers(layers);
+        if (!chunk->own) {
+          partials[c].chunks.push_back(chunk);
+          partials[c].covered &= chunk->ownLayers;
+        }
+      } else {
+        chunk->keepOwnCopy();
+      }
+    }
     chunk.reset();
+    if (c >= partials.size()) continue;
+    std::vector<std::weak_ptr<Chunk>>& partial = partials[c].chunks;
+    partials[c].covered = someLayers ? partials[c].covered | layers : 0;
+    for (size_t i = 0; i < partial.size();) {
+      const std::shared_ptr<Chunk> held = partial[i].lock();
+      if (held && someLayers) held->keepOwnLayers(layers);
+      if (held && !someLayers) held->keepOwnCopy();
+      if (!held || held->own) {
+        partial[i] = std::move(partial.back());
+        partial.pop_back();
+      } else {
+        i++;
+      }
+    }
   }
 }
 
 void TileGrid::claimAll() {
   size_t shared = 0;
-  for (std::shared_ptr<Chunk>& chunk : chunks_) {
-    if (!chunk) continue;
-    if (chunk->borrowed != buffer_ || heldAlone(chunk))
-      chunk.reset();
-    else
-      shared++;
+  for (size_t c = 0; c < chunks_.size(); c++) {
+    std::shared_ptr<Chunk>& chunk = chunks_[c];
+    bool sharedHere = false;
+    if (chunk) {
+      if (chunk->borrowed != buffer_ || heldAlone(chunk))
+        chunk.reset();
+      else
+        sharedHere = true;
+    }
+    if (c < buffer_->partials.size()) {
+      std::vector<std::weak_ptr<Chunk>>& partial = buffer_->partials[c].chunks;
+      std::erase_if(partial, [](const std::weak_ptr<Chunk>& p) { return p.expired(); });
+      sharedHere |= !partial.empty();
+    }
+    if (sharedHere) shared++;
   }
   if (shared == 0) {
     chunks_.clear();
+    buffer_->partials.clear();
   } else if (shared * 2 > chunks_.size()) {
     // Most of the grid is shared: one copy of the whole storage for the grid, the old
     // storage staying with the stored copies (which restore() can then take back whole).
@@ -277,9 +446,9 @@ void TileGrid::claimAll() {
     dropStorage();
     buffer_ = std::move(copy);
   } else {
-    for (std::shared_ptr<Chunk>& chunk : chunks_)
-      if (chunk) chunk->keepOwnCopy();
+    claim(0, chunks_.size() - 1);
     chunks_.clear();
+    buffer_->partials.clear();
   }
 }
 
@@ -370,8 +539,9 @@ void TileGrid::eraseLayer(int layer) {
   *this = std::move(shallower);
 }
 
-const MapTile* TileGrid::chunkRecords(size_t chunk) const {
-  return buffer_ ? buffer_->records.data() + chunk * chunkRecords() : chunks_[chunk]->records();
+const MapTile* TileGrid::chunkRecords(size_t chunk, std::vector<MapTile>& scratch) const {
+  return buffer_ ? buffer_->records.data() + chunk * chunkRecords()
+                 : chunks_[chunk]->read(scratch);
 }
 
 bool TileGrid::operator==(const TileGrid& other) const {
@@ -381,9 +551,11 @@ bool TileGrid::operator==(const TileGrid& other) const {
   if (buffer_ && other.buffer_)
     return std::memcmp(buffer_->records.data(), other.buffer_->records.data(),
                        n * sizeof(MapTile)) == 0;
+  std::vector<MapTile> myScratch;
+  std::vector<MapTile> theirScratch;
   for (size_t c = 0, count = chunkCount(n); c < count; c++) {
-    const MapTile* mine = chunkRecords(c);
-    const MapTile* theirs = other.chunkRecords(c);
+    const MapTile* mine = chunkRecords(c, myScratch);
+    const MapTile* theirs = other.chunkRecords(c, theirScratch);
     const size_t records = std::min(chunkRecords(), n - c * chunkRecords());
     if (mine != theirs && std::memcmp(mine, theirs, records * sizeof(MapTile)) != 0) return false;
   }
@@ -405,6 +577,7 @@ TileGrid TileGrid::store() {
     chunk->borrowed = buffer_;
     chunk->offset = c * chunkRecords();
     chunk->count = std::min(chunkRecords(), n - chunk->offset);
+    chunk->layers = layers_;
     chunks_[c] = std::move(chunk);
   }
   stored.chunks_ = chunks_;
@@ -426,7 +599,7 @@ void TileGrid::restore(const TileGrid& stored) {
   bool whole = left && !left->live && left->records.size() == n;
   for (size_t c = 0; whole && c < count; c++) {
     const Chunk& chunk = *stored.chunks_[c];
-    whole = chunk.borrowed == left && chunk.offset == c * chunkRecords();
+    whole = chunk.borrowed == left && chunk.offset == c * chunkRecords() && chunk.ownLayers == 0;
   }
   if (whole) {
     std::shared_ptr<Buffer> taken = left;
@@ -437,12 +610,24 @@ void TileGrid::restore(const TileGrid& stored) {
   } else if (buffer_ && width_ == stored.width_ && height_ == stored.height_ &&
              layers_ == stored.layers_) {
     chunks_.resize(count);
+    std::vector<MapTile> scratch;
     for (size_t c = 0; c < count; c++) {
       const std::shared_ptr<Chunk>& theirs = stored.chunks_[c];
       if (chunks_[c] == theirs) continue;
+      MapTile* to = buffer_->records.data() + c * chunkRecords();
+      if (!theirs->own && theirs->ownLayers != 0 && theirs->borrowed == buffer_) {
+        // A chunk that reads the layers it holds no copy of from this grid: only the layers
+        // it holds differ. The grid shares it again (which it then no longer tracks apart).
+        claim(c, c, theirs->ownLayers);
+        theirs->putLayersBack(to);
+        chunks_[c] = theirs;
+        std::erase_if(buffer_->partials[c].chunks, [&](const std::weak_ptr<Chunk>& p) {
+          return !p.owner_before(theirs) && !theirs.owner_before(p);
+        });
+        continue;
+      }
       claim(c, c);
-      std::memcpy(buffer_->records.data() + c * chunkRecords(), theirs->records(),
-                  theirs->count * sizeof(MapTile));
+      std::memcpy(to, theirs->read(scratch), theirs->count * sizeof(MapTile));
       // A chunk with its own copy is immutable: the grid can share it again. One that
       // borrows other storage is not kept, so that it does not keep all that storage alive.
       if (theirs->own) chunks_[c] = theirs;
@@ -451,9 +636,11 @@ void TileGrid::restore(const TileGrid& stored) {
     dropStorage();
     auto buffer = std::make_shared<Buffer>();
     buffer->records.reserve(n);
-    for (const std::shared_ptr<Chunk>& chunk : stored.chunks_)
-      buffer->records.insert(buffer->records.end(), chunk->records(),
-                             chunk->records() + chunk->count);
+    std::vector<MapTile> scratch;
+    for (const std::shared_ptr<Chunk>& chunk : stored.chunks_) {
+      const MapTile* records = chunk->read(scratch);
+      buffer->records.insert(buffer->records.end(), records, records + chunk->count);
+    }
     buffer_ = std::move(buffer);
     chunks_.resize(count);
     for (size_t c = 0; c < count; c++)
@@ -523,10 +710,14 @@ void TileGrid::rewriteEverywhere(const std::vector<TileGrid*>& grids,
       fresh = std::make_shared<Chunk>();
       fresh->offset = old->offset;
       fresh->count = old->count;
+      fresh->layers = old->layers;
       fresh->setHolders = old->setHolders;
-      if (old->own) {
+      if (old->own || old->ownLayers != 0) {
+        // A chunk holding some layers takes a copy of its own here: the new storage is not
+        // the one it reads its other layers from.
+        std::vector<MapTile> scratch;
         fresh->own = ChunkStorage::take(old->count);
-        std::memcpy(fresh->own.get(), old->own.get(), old->count * sizeof(MapTile));
+        std::memcpy(fresh->own.get(), old->read(scratch), old->count * sizeof(MapTile));
         rewrite(fresh->own.get(), fresh->count);
       } else {
         fresh->borrowed = rewritten(old->borrowed);

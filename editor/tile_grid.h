@@ -152,9 +152,11 @@ inline bool tilePosition(const MapTile& t, int tilesPerRow, int& x, int& y) {
 // far larger than the edits made to it. So a stored copy (store()) copies no records: it
 // shares them with the grid, in chunks of chunkRecords() records, and with the stored copies
 // taken before it. A chunk is copied only when the grid is about to write into it while a
-// stored copy still shares it (copy on first write), and then only that chunk. A history of
-// steps thus holds the map's records once plus the chunks its edits wrote, and restore() puts
-// a stored copy back by copying only the chunks that differ.
+// stored copy still shares it (copy on first write), and then only that chunk; and of it only
+// the layers written, where the write says which (a single record, announceWrite with
+// layers): the stored copy then goes on sharing the others until they are written too. A
+// history of steps thus holds the map's records once plus what its edits wrote, and restore()
+// puts a stored copy back by copying only what differs.
 //
 // Every write must therefore be announced before it is made, and the non-const accessors do
 // that: at(), cell() and records() give the chunks they reach (records(): all of them) to the
@@ -218,6 +220,15 @@ class TileGrid {
   // stay where they are, so the pointer stays good through the announcements.
   MapTile* recordsForAnnouncedWrites();
   void announceWrite(size_t first, size_t count) { willWrite(first, count); }
+  // The same for writes to only some layers of those records: `layers` has bit k set for
+  // layer k (layerBit()). The chunks stay shared for the other layers, so a write to one
+  // layer copies only that layer's records for the stored copies.
+  void announceWrite(size_t first, size_t count, uint64_t layers) {
+    if (!chunks_.empty() && count > 0)
+      claim(first >> chunkShift_, (first + count - 1) >> chunkShift_, layers);
+  }
+  // The bit of `layer` in the layer sets of announceWrite (every bit past the 64th layer).
+  static uint64_t layerBit(int layer) { return layer < 64 ? uint64_t{1} << layer : ~uint64_t{0}; }
   // Whether stored copies share any of the records (else no announcement takes anything).
   bool sharesRecords() const { return !chunks_.empty(); }
   static size_t chunkOfRecord(size_t record) { return record >> chunkShift_; }
@@ -279,14 +290,23 @@ class TileGrid {
   TileGrid plainCopy() const;
 
  private:
+  struct Chunk;
   // The records of a grid. Stored copies that share them keep them alive after the grid has
   // moved on to other storage.
   struct Buffer {
     TileRecords records;
     // The storage of some grid, which writes into it; false once every grid has left it.
     bool live = true;
+    // For each chunk, the chunks of stored copies that hold copies of the layers the grid
+    // wrote since they were taken and read the others from here (empty until such a write).
+    // They come back with the storage when restore() takes it back whole.
+    struct Partials {
+      std::vector<std::weak_ptr<Chunk>> chunks;
+      // Layers that every one of them holds a copy of: writing those again takes nothing.
+      uint64_t covered = 0;
+    };
+    std::vector<Partials> partials = {};
   };
-  struct Chunk;
   static const TileRecords kNoRecords;
   static inline int chunkShift_ = 12;
 
@@ -296,11 +316,15 @@ class TileGrid {
   size_t recordCount() const { return static_cast<size_t>(width_) * height_ * layers_; }
   // Before a write to `count` records from `first` on: the chunks they lie in become the
   // grid's alone.
+  // A single record is one layer's.
   void willWrite(size_t first, size_t count) {
     if (!chunks_.empty() && count > 0)
-      claim(first >> chunkShift_, (first + count - 1) >> chunkShift_);
+      claim(first >> chunkShift_, (first + count - 1) >> chunkShift_,
+            count == 1 ? layerBit(static_cast<int>(first % static_cast<size_t>(layers_)))
+                       : ~uint64_t{0});
   }
-  void claim(size_t firstChunk, size_t lastChunk);
+  // The chunks firstChunk ... lastChunk become the grid's alone for the layers in `layers`.
+  void claim(size_t firstChunk, size_t lastChunk, uint64_t layers = ~uint64_t{0});
   void claimAll();
   // The grid's storage, if no stored copy shares it (after letting go of chunks no copy
   // holds); otherwise the stored copies keep it and the grid gets new, empty storage.
@@ -309,7 +333,8 @@ class TileGrid {
   void dropStorage() noexcept;
   // A stored copy becomes an ordinary grid holding its records.
   void materialise();
-  const MapTile* chunkRecords(size_t chunk) const;
+  // The records of a chunk; `scratch` may hold them.
+  const MapTile* chunkRecords(size_t chunk, std::vector<MapTile>& scratch) const;
 
   int width_ = 0;
   int height_ = 0;

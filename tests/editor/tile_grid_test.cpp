@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -200,6 +201,99 @@ TEST(TileGridStoredCopies, RewriteEverywhereRewritesEachRecordOnceAndNoOtherCopy
   EXPECT_TRUE(grid == wantNewer);
   grid.restore(older);
   EXPECT_TRUE(grid == wantOlder);
+}
+
+// Writes into some layers only copy those layers for the stored copies, which go on reading
+// the others from the grid: a random run of such writes, whole writes, structural edits,
+// stores, restores, drops and rewrites, with small chunks, must leave every stored copy equal
+// to the plain copy taken beside it. Layer counts that do and do not divide the chunk, and
+// one past the 64 that layer sets name.
+TEST(TileGridStoredCopies, WritesIntoSomeLayersLeaveEveryStoredCopyAsItWas) {
+  TileGrid::setChunkRecordsForTests(16);
+  for (const int layers : {1, 3, 4, 65}) {
+    SCOPED_TRACE("layers " + std::to_string(layers));
+    std::mt19937 random(static_cast<unsigned>(layers));
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    TileGrid grid = numbered(9, 7, layers, 0);
+    TileGrid model = plain(grid);
+    struct Kept {
+      TileGrid stored;
+      TileGrid records;
+    };
+    std::vector<Kept> kept;
+    int value = 1000;
+    for (int step = 0; step < 3000; step++) {
+      const int op = below(20);
+      const int cells = grid.width() * grid.height();
+      if (op < 4) {
+        kept.push_back({grid.store(), plain(grid)});
+        if (kept.size() > 6) kept.erase(kept.begin() + below(static_cast<int>(kept.size())));
+      } else if (op < 11) {
+        // A run of cells, some of their layers.
+        const int first = below(cells);
+        const int last = std::min(cells - 1, first + below(40));
+        uint64_t set = 0;
+        for (int k = 0; k < grid.layers(); k++)
+          if (below(3) == 0) set |= TileGrid::layerBit(k);
+        const auto l = static_cast<size_t>(grid.layers());
+        MapTile* records = grid.recordsForAnnouncedWrites();
+        grid.announceWrite(first * l, (last - first + 1) * l, set);
+        for (int c = first; c <= last; c++)
+          for (int k = 0; k < grid.layers(); k++)
+            if (set & TileGrid::layerBit(k)) {
+              const MapTile t = makeTile(value++ % kMaxTileNumber, 0, 0, 0, 0);
+              records[c * l + k] = t;
+              model.at(c % grid.width(), c / grid.width(), k) = t;
+            }
+      } else if (op < 13) {
+        const int c = below(grid.width()), r = below(grid.height()), k = below(grid.layers());
+        const int number = value++ % kMaxTileNumber;
+        grid.at(c, r, k).number = number;
+        model.at(c, r, k).number = number;
+      } else if (op < 14) {
+        const int c = below(grid.width()), r = below(grid.height());
+        for (int k = 0; k < grid.layers(); k++) {
+          grid.cell(c, r)[k].sheet = static_cast<int16_t>(value % 100);
+          model.cell(c, r)[k].sheet = static_cast<int16_t>(value % 100);
+        }
+        value++;
+      } else if (op < 15) {
+        if (grid.height() < 12 && below(2) == 0) {
+          const int r = below(grid.height() + 1);
+          grid.insertRow(r);
+          model.insertRow(r);
+        } else if (grid.height() > 2) {
+          const int r = below(grid.height());
+          grid.eraseRow(r);
+          model.eraseRow(r);
+        }
+      } else if (op < 18) {
+        if (!kept.empty()) {
+          const Kept& back = kept[static_cast<size_t>(below(static_cast<int>(kept.size())))];
+          grid.restore(back.stored);
+          model = back.records;
+        }
+      } else if (op < 19) {
+        if (!kept.empty()) kept.erase(kept.begin() + below(static_cast<int>(kept.size())));
+      } else {
+        std::vector<TileGrid*> grids = {&grid};
+        for (Kept& k : kept) grids.push_back(&k.stored);
+        auto bump = [](MapTile* records, size_t count) {
+          for (size_t i = 0; i < count; i++) records[i].y = static_cast<uint8_t>(records[i].y + 1);
+        };
+        TileGrid::rewriteEverywhere(grids, bump);
+        bump(model.records().data(), model.records().size());
+        for (Kept& k : kept) bump(k.records.records().data(), k.records.records().size());
+      }
+      ASSERT_TRUE(grid == model) << "step " << step << ", op " << op;
+      if (step % 50 == 0 || op >= 15)
+        for (const Kept& k : kept) {
+          ASSERT_TRUE(plain(k.stored) == k.records) << "step " << step << ", op " << op;
+          ASSERT_TRUE(k.stored == k.records) << "step " << step << ", op " << op;
+        }
+    }
+  }
+  TileGrid::setChunkRecordsForTests(4096);
 }
 
 // A stored copy read on another thread while the grid writes into every chunk, takes and drops
