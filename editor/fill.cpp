@@ -918,6 +918,11 @@ struct RunSearch {
   Other other;
   PutBack putBack;
 };
+// (Spelled out for compilers that do not deduce an aggregate's arguments.)
+template <typename TestRow, typename Take, typename WriteRow, typename Confirm,
+          typename ConfirmRow, typename Other, typename PutBack>
+RunSearch(TestRow, Take, WriteRow, Confirm, ConfirmRow, Other, PutBack)
+    -> RunSearch<TestRow, Take, WriteRow, Confirm, ConfirmRow, Other, PutBack>;
 
 // The row test of such a search, for ConnectedRuns.
 auto rowTest(const GridWalk& grid, const CellTest& same, uint64_t mark, MarkWalk walk) {
