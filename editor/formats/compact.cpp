@@ -50,42 +50,36 @@ void readLayerCellsOneByOne(const uint8_t* p, MapTile* rec, int layers, size_t c
 }
 
 #if defined(__SSE2__)
-// As readLayerCellsOneByOne, eight cells at a time (x | y << 8 in 16-bit lanes), the rest one
-// by one. A record is built as two 32-bit halves (see tileBits): number and solid bit, then
-// sheet, x and y.
-void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
-                    int tpr) {
-  if constexpr (std::endian::native != std::endian::little) {
-    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
-    return;
-  }
-  if (tpr >= 65536) {
-    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
-    return;
-  }
-  const __m128i lowByte = _mm_set1_epi16(0x00FF);
-  const __m128i rowMask = _mm_set1_epi16(static_cast<int16_t>(layer0 ? 0x7F : 0xFF));
-  const __m128i perRow = _mm_set1_epi16(static_cast<int16_t>(tpr));
-  const __m128i unresolved = _mm_set1_epi32(UNRESOLVED_TILE);
-  const __m128i numberBits = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i zero = _mm_setzero_si128();
-  const size_t stride = static_cast<size_t>(layers);
-  size_t i = 0;
-  for (; i + 8 <= count; i += 8, p += 16, rec += 8 * stride) {
+// The records of eight cells of one layer made at once from their 16 bytes at p (x | y << 8
+// in 16-bit lanes), as readLayerCellsOneByOne makes them: two records a vector, cells 0-1,
+// 2-3, 4-5 and 6-7. A record is built as two 32-bit halves (see tileBits): number and solid
+// bit, then sheet, x and y.
+class EightCells {
+ public:
+  EightCells(bool layer0, int tpr)
+      : rowMask_(_mm_set1_epi16(static_cast<int16_t>(layer0 ? 0x7F : 0xFF))),
+        perRow_(_mm_set1_epi16(static_cast<int16_t>(tpr))),
+        layer0_(layer0),
+        resolved_(tpr > 0) {}
+
+  void make(const uint8_t* p, __m128i (&pairs)[4]) const {
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i numberBits = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i x = _mm_and_si128(v, lowByte);
     const __m128i rawY = _mm_srli_epi16(v, 8);
-    const __m128i y = _mm_and_si128(rawY, rowMask);
-    const __m128i solid = layer0 ? _mm_srli_epi16(rawY, 7) : zero;
+    const __m128i y = _mm_and_si128(rawY, rowMask_);
+    const __m128i solid = layer0_ ? _mm_srli_epi16(rawY, 7) : zero;
     const __m128i empty = _mm_cmpeq_epi16(x, lowByte);
     // x + y * tpr in 32 bits: the products' low and high halves, interleaved.
-    const __m128i productLow = _mm_mullo_epi16(y, perRow);
-    const __m128i productHigh = _mm_mulhi_epu16(y, perRow);
+    const __m128i productLow = _mm_mullo_epi16(y, perRow_);
+    const __m128i productHigh = _mm_mulhi_epu16(y, perRow_);
     __m128i number[2] = {_mm_add_epi32(_mm_unpacklo_epi16(productLow, productHigh),
                                        _mm_unpacklo_epi16(x, zero)),
                          _mm_add_epi32(_mm_unpackhi_epi16(productLow, productHigh),
                                        _mm_unpackhi_epi16(x, zero))};
-    if (tpr <= 0) number[0] = number[1] = unresolved;
+    if (!resolved_) number[0] = number[1] = _mm_set1_epi32(UNRESOLVED_TILE);
     const __m128i emptyWide[2] = {_mm_unpacklo_epi16(empty, empty),
                                   _mm_unpackhi_epi16(empty, empty)};
     const __m128i solidWide[2] = {_mm_unpacklo_epi16(solid, zero), _mm_unpackhi_epi16(solid, zero)};
@@ -95,22 +89,80 @@ void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bo
       const __m128i low = _mm_or_si128(
           _mm_and_si128(_mm_or_si128(number[h], emptyWide[h]), numberBits),
           _mm_slli_epi32(solidWide[h], 24));
-      const __m128i pair0 = _mm_unpacklo_epi32(low, high[h]);
-      const __m128i pair1 = _mm_unpackhi_epi32(low, high[h]);
-      MapTile* at = rec + 4 * h * stride;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pair0);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(pair0, pair0));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 2 * stride), pair1);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 3 * stride),
-                       _mm_unpackhi_epi64(pair1, pair1));
+      pairs[2 * h] = _mm_unpacklo_epi32(low, high[h]);
+      pairs[2 * h + 1] = _mm_unpackhi_epi32(low, high[h]);
+    }
+  }
+
+ private:
+  __m128i rowMask_;
+  __m128i perRow_;
+  bool layer0_;
+  bool resolved_;
+};
+
+// The vector loops work on the bytes as they lie in a little-endian machine's lanes, and
+// multiply rows by 16-bit halves.
+bool vectorsFit(int tpr) { return std::endian::native == std::endian::little && tpr < 65536; }
+
+// As readLayerCellsOneByOne, eight cells at a time, the rest one by one.
+void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
+                    int tpr) {
+  if (!vectorsFit(tpr)) {
+    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+    return;
+  }
+  const EightCells cells(layer0, tpr);
+  const size_t stride = static_cast<size_t>(layers);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8, p += 16, rec += 8 * stride) {
+    __m128i pairs[4];
+    cells.make(p, pairs);
+    for (int q = 0; q < 4; q++) {
+      MapTile* at = rec + 2 * q * stride;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pairs[q]);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(pairs[q], pairs[q]));
     }
   }
   readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
+}
+
+// The same for two layers side by side, k from p and k + 1 from p2, into rec (layer k's
+// records) and rec + 1: each cell's two records go in one store.
+void readTwoLayersCells(const uint8_t* p, const uint8_t* p2, MapTile* rec, int layers,
+                        size_t count, bool layer0, int tpr) {
+  if (!vectorsFit(tpr)) {
+    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+    readLayerCellsOneByOne(p2, rec + 1, layers, count, false, tpr);
+    return;
+  }
+  const EightCells first(layer0, tpr);
+  const EightCells second(false, tpr);
+  const size_t stride = static_cast<size_t>(layers);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8, p += 16, p2 += 16, rec += 8 * stride) {
+    __m128i a[4];
+    __m128i b[4];
+    first.make(p, a);
+    second.make(p2, b);
+    for (int q = 0; q < 4; q++) {
+      MapTile* at = rec + 2 * q * stride;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(a[q], b[q]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(a[q], b[q]));
+    }
+  }
+  readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
+  readLayerCellsOneByOne(p2, rec + 1, layers, count - i, false, tpr);
 }
 #else
 void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
                     int tpr) {
   readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+}
+void readTwoLayersCells(const uint8_t* p, const uint8_t* p2, MapTile* rec, int layers,
+                        size_t count, bool layer0, int tpr) {
+  readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+  readLayerCellsOneByOne(p2, rec + 1, layers, count, false, tpr);
 }
 #endif
 
@@ -150,10 +202,14 @@ bool readCompact(const uint8_t* data, size_t size, const FormatContext& context,
   MapTile* records = map.tiles.records().data();
   for (size_t first = 0; first < cells; first += kBlockCells) {
     const size_t count = std::min(kBlockCells, cells - first);
-    for (int k = 0; k < layers; k++) {
+    int k = 0;
+    for (; k + 1 < layers; k += 2)
+      readTwoLayersCells(section + k * layerLength + 2 * first,
+                         section + (k + 1) * layerLength + 2 * first, records + first * layers + k,
+                         layers, count, k == 0, tpr);
+    if (k < layers)
       readLayerCells(section + k * layerLength + 2 * first, records + first * layers + k, layers,
                      count, k == 0, tpr);
-    }
   }
   return true;
 }
