@@ -48,7 +48,7 @@ long differingPixels(const std::filesystem::path& a, const std::filesystem::path
 // height.
 std::vector<uint8_t> withGroups(std::vector<uint8_t> map,
                                 const std::vector<std::array<int, 5>>& groups) {
-  map.resize(map.size() - 2);
+  map.erase(map.end() - 2, map.end());  // the empty group list
   auto put = [&](int v, int bytes) {
     for (int i = 0; i < bytes; i++) map.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xff));
   };
