@@ -497,6 +497,9 @@ struct GridWalk {
   mutable std::vector<uint8_t> claimed;
 };
 
+// The layers a fill of `layer` writes: that one and the marks on layer 0.
+uint64_t fillWrites(int layer) { return TileGrid::layerBit(0) | TileGrid::layerBit(layer); }
+
 // One step of the contiguous fill at (px, py), inside the map; true when it wrote the cell.
 template <typename Stack>
 bool fillStep(const GridWalk& grid, int layer, const CellTest& same, FillTiles& pattern, int px,
@@ -1092,7 +1095,7 @@ void T_Leveleditor::start_fill(int tool, int x, int y, int layer, int selX, int 
                         selH);
     return;
   }
-  const GridWalk grid(tiles, TileGrid::layerBit(0) | TileGrid::layerBit(layer));
+  const GridWalk grid(tiles, fillWrites(layer));
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(x, y, selX, selY, selW, selH, clear, currentSheet);
   pattern.prepare(grid.width, grid.height);
@@ -1110,7 +1113,8 @@ void T_Leveleditor::fill(int startX, int startY, int layer, int px, int py, int 
   if (!tiles.contains(px, py)) return;
   const CellTest same(tiles, layerVisible, layer, refNumber, refSheet, testVisible);
   FillTiles pattern(startX, startY, selX, selY, selW, selH, clear, currentSheet);
-  if (fillStep(GridWalk(tiles, TileGrid::layerBit(0) | TileGrid::layerBit(layer)), layer, same, pattern, px, py, stack)) changed = true;
+  if (fillStep(GridWalk(tiles, fillWrites(layer)), layer, same, pattern, px, py, stack))
+    changed = true;
 }
 
 void T_Leveleditor::fill_non_contiguous(int startX, int startY, int layer, int refNumber,

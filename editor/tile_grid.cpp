@@ -14,24 +14,40 @@
 
 namespace {
 
-// Copies `count` records of a chunk that a stored copy keeps. From a grid too large for the
-// caches (`large`) the copy is written past them where the processor can: nothing reads it
-// soon, while the grid goes on with the records it was copied from, now in the cache. A
-// smaller grid and its copies stay in the cache, and the copy is written there.
-void copyForStoredCopy(MapTile* to, const MapTile* from, size_t count, bool large) {
+// Copies `count` records of a chunk that a stored copy keeps, `stride` apart in the grid's
+// storage (1 for the whole chunk, the layer count for one layer's records), one after the
+// other in `to`. From a grid too large for the caches (`large`) the copy is written past them
+// where the processor can: nothing reads it soon, while the grid goes on with the records it
+// was copied from, now in the cache. A smaller grid and its copies stay in the cache, and the
+// copy is written there.
+void copyForStoredCopy(MapTile* to, const MapTile* from, size_t count, size_t stride,
+                       bool large) {
+  size_t i = 0;
 #if defined(__SSE2__)
   if (large && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
-    const size_t pairs = count / 2;
     auto* out = reinterpret_cast<__m128i*>(to);
-    const auto* in = reinterpret_cast<const __m128i*>(from);
-    for (size_t i = 0; i < pairs; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+    auto at = [from](size_t record) { return reinterpret_cast<const __m128i*>(from + record); };
+    if (stride == 1) {
+      for (; i + 1 < count; i += 2) _mm_stream_si128(out++, _mm_loadu_si128(at(i)));
+    } else {
+      for (; i + 1 < count; i += 2)
+        _mm_stream_si128(out++, _mm_unpacklo_epi64(_mm_loadl_epi64(at(i * stride)),
+                                                   _mm_loadl_epi64(at((i + 1) * stride))));
+    }
     _mm_sfence();
-    if (count % 2) to[count - 1] = from[count - 1];
-    return;
   }
 #endif
   static_cast<void>(large);
-  std::memcpy(to, from, count * sizeof(MapTile));
+  if (stride == 1) {
+    std::memcpy(to + i, from + i, (count - i) * sizeof(MapTile));
+    return;
+  }
+  for (; i < count; ++i) to[i] = from[i * stride];
+}
+
+// Every layer of a grid of `layers` (up to 64), one bit each.
+uint64_t allLayers(int layers) {
+  return layers == 64 ? ~uint64_t{0} : (uint64_t{1} << layers) - 1;
 }
 
 // Grids of more records than this count as too large for the caches (16 MB).
@@ -78,28 +94,6 @@ class ChunkStorage {
   size_t count_ = 0;
   std::vector<std::unique_ptr<MapTile[]>> free_;
 };
-
-// Copies the records of one layer of a chunk that a stored copy keeps: `count` records,
-// `stride` apart in the grid's storage, one after the other in `to`. Past the caches as
-// copyForStoredCopy does.
-void copyLayerForStoredCopy(MapTile* to, const MapTile* from, size_t count, size_t stride,
-                            bool large) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  if (large && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
-    auto* out = reinterpret_cast<__m128i*>(to);
-    for (; i + 1 < count; i += 2) {
-      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * stride));
-      const __m128i b =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + (i + 1) * stride));
-      _mm_stream_si128(out++, _mm_unpacklo_epi64(a, b));
-    }
-    _mm_sfence();
-  }
-#endif
-  static_cast<void>(large);
-  for (; i < count; ++i) to[i] = from[i * stride];
-}
 
 }  // namespace
 
@@ -159,23 +153,17 @@ struct TileGrid::Chunk {
   const MapTile* borrowedRecords() const { return borrowed->records.data() + offset; }
   bool large() const { return borrowed->records.size() > kRecordsPastTheCaches; }
 
-  // All the records into `to`: each layer from its plane or from the grid's storage.
+  // All the records into `to`: the layers it holds no copy of from the grid's storage, the
+  // others from their planes.
   void assemble(MapTile* to) const {
     const auto stride = static_cast<size_t>(layers);
     for (int k = 0; k < layers; ++k) {
-      const size_t first = firstOfLayer(k);
-      const size_t n = recordsOfLayer(k);
-      const MapTile* from = nullptr;
-      size_t step = 1;
-      if (ownLayers >> k & 1) {
-        from = planes[static_cast<size_t>(k)].get();
-      } else {
-        from = borrowedRecords() + first;
-        step = stride;
-      }
-      MapTile* out = to + first;
-      for (size_t i = 0; i < n; ++i) out[i * stride] = from[i * step];
+      if (ownLayers >> k & 1) continue;
+      const MapTile* from = borrowedRecords() + firstOfLayer(k);
+      MapTile* out = to + firstOfLayer(k);
+      for (size_t i = 0, n = recordsOfLayer(k); i < n; ++i) out[i * stride] = from[i * stride];
     }
+    writeOwnLayers(to);
   }
   // The records, on the grid's thread: a copy of its own, the grid's storage, or (holding
   // some layers) put together in `scratch`.
@@ -204,7 +192,7 @@ struct TileGrid::Chunk {
     if (ownLayers != 0)
       assemble(copy.get());
     else
-      copyForStoredCopy(copy.get(), borrowedRecords(), count, large());
+      copyForStoredCopy(copy.get(), borrowedRecords(), count, 1, large());
     const std::lock_guard<std::mutex> hold(lock);
     own = std::move(copy);
     borrowed.reset();
@@ -215,7 +203,7 @@ struct TileGrid::Chunk {
   // that comes to hold every layer this way takes them into a copy of its own.
   void keepOwnLayers(uint64_t mask) {
     if (own) return;
-    const uint64_t all = layers == 64 ? ~uint64_t{0} : (uint64_t{1} << layers) - 1;
+    const uint64_t all = allLayers(layers);
     mask &= all & ~ownLayers;
     if (mask == 0) return;
     if ((ownLayers | mask) == all) {
@@ -225,16 +213,17 @@ struct TileGrid::Chunk {
     for (uint64_t m = mask; m != 0; m &= m - 1) {
       const int k = std::countr_zero(m);
       std::unique_ptr<MapTile[]> copy = ChunkStorage::take(planeRecords(), true);
-      copyLayerForStoredCopy(copy.get(), borrowedRecords() + firstOfLayer(k), recordsOfLayer(k),
-                             static_cast<size_t>(layers), large());
+      copyForStoredCopy(copy.get(), borrowedRecords() + firstOfLayer(k), recordsOfLayer(k),
+                        static_cast<size_t>(layers), large());
       const std::lock_guard<std::mutex> hold(lock);
       if (planes.empty()) planes.resize(static_cast<size_t>(layers));
       planes[static_cast<size_t>(k)] = std::move(copy);
       ownLayers |= uint64_t{1} << k;
     }
   }
-  // Writes the layers it holds copies of back into the grid's storage it borrows.
-  void putLayersBack(MapTile* to) const {
+  // Writes the layers it holds copies of into `to` (the chunk's place in the grid's storage,
+  // or a copy of the whole chunk).
+  void writeOwnLayers(MapTile* to) const {
     const auto stride = static_cast<size_t>(layers);
     for (uint64_t m = ownLayers; m != 0; m &= m - 1) {
       const int k = std::countr_zero(m);
@@ -375,13 +364,19 @@ void TileGrid::claim(size_t firstChunk, size_t lastChunk, uint64_t layers) {
   // A write to some of the layers, or to all: past 64 layers every write counts as one to all.
   bool someLayers = false;
   if (layers_ <= 64) {
-    const uint64_t all = layers_ == 64 ? ~uint64_t{0} : (uint64_t{1} << layers_) - 1;
+    const uint64_t all = allLayers(layers_);
     layers &= all;
     if (layers == 0) return;  // no layer written
     // (A chunk that holds copies of some layers thus holds at least one: the grid's storage
     // keeps track of it, apart from the one chunk that copies taken since share whole.)
     someLayers = layers != all;
   }
+  auto keep = [&](Chunk& chunk) {
+    if (someLayers)
+      chunk.keepOwnLayers(layers);
+    else
+      chunk.keepOwnCopy();
+  };
   std::vector<Buffer::Partials>& partials = buffer_->partials;
   if (someLayers && partials.size() != chunks_.size()) partials.resize(chunks_.size());
   for (size_t c = firstChunk; c <= lastChunk; c++) {
@@ -390,14 +385,10 @@ void TileGrid::claim(size_t firstChunk, size_t lastChunk, uint64_t layers) {
     // Stored copies that still read these records from the grid's storage keep them: the
     // layers written, or all of them.
     if (chunk && chunk->borrowed == buffer_ && !heldAlone(chunk)) {
-      if (someLayers) {
-        chunk->keepOwnLayers(layers);
-        if (!chunk->own) {
-          partials[c].chunks.push_back(chunk);
-          partials[c].covered &= chunk->ownLayers;
-        }
-      } else {
-        chunk->keepOwnCopy();
+      keep(*chunk);
+      if (!chunk->own) {
+        partials[c].chunks.push_back(chunk);
+        partials[c].covered &= chunk->ownLayers;
       }
     }
     chunk.reset();
@@ -406,8 +397,7 @@ void TileGrid::claim(size_t firstChunk, size_t lastChunk, uint64_t layers) {
     partials[c].covered = someLayers ? partials[c].covered | layers : 0;
     for (size_t i = 0; i < partial.size();) {
       const std::shared_ptr<Chunk> held = partial[i].lock();
-      if (held && someLayers) held->keepOwnLayers(layers);
-      if (held && !someLayers) held->keepOwnCopy();
+      if (held) keep(*held);
       if (!held || held->own) {
         partial[i] = std::move(partial.back());
         partial.pop_back();
@@ -619,7 +609,7 @@ void TileGrid::restore(const TileGrid& stored) {
         // A chunk that reads the layers it holds no copy of from this grid: only the layers
         // it holds differ. The grid shares it again (which it then no longer tracks apart).
         claim(c, c, theirs->ownLayers);
-        theirs->putLayersBack(to);
+        theirs->writeOwnLayers(to);
         chunks_[c] = theirs;
         std::erase_if(buffer_->partials[c].chunks, [&](const std::weak_ptr<Chunk>& p) {
           return !p.owner_before(theirs) && !theirs.owner_before(p);

@@ -315,8 +315,7 @@ class TileGrid {
   }
   size_t recordCount() const { return static_cast<size_t>(width_) * height_ * layers_; }
   // Before a write to `count` records from `first` on: the chunks they lie in become the
-  // grid's alone.
-  // A single record is one layer's.
+  // grid's alone, for the one layer of a single record, else for all.
   void willWrite(size_t first, size_t count) {
     if (!chunks_.empty() && count > 0)
       claim(first >> chunkShift_, (first + count - 1) >> chunkShift_,

@@ -49,6 +49,14 @@ void readLayerCellsOneByOne(const uint8_t* p, MapTile* rec, int layers, size_t c
   }
 }
 
+// As readLayerCellsOneByOne for two layers side by side: k from p into rec, k + 1 from p2
+// into rec + 1.
+void readTwoLayersCellsOneByOne(const uint8_t* p, const uint8_t* p2, MapTile* rec, int layers,
+                                size_t count, bool layer0, int tpr) {
+  readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
+  readLayerCellsOneByOne(p2, rec + 1, layers, count, false, tpr);
+}
+
 #if defined(__SSE2__)
 // The records of eight cells of one layer made at once from their 16 bytes at p (x | y << 8
 // in 16-bit lanes), as readLayerCellsOneByOne makes them: two records a vector, cells 0-1,
@@ -121,7 +129,8 @@ void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bo
     for (int q = 0; q < 4; q++) {
       MapTile* at = rec + 2 * q * stride;
       _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pairs[q]);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(pairs[q], pairs[q]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + stride),
+                       _mm_unpackhi_epi64(pairs[q], pairs[q]));
     }
   }
   readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
@@ -132,8 +141,7 @@ void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bo
 void readTwoLayersCells(const uint8_t* p, const uint8_t* p2, MapTile* rec, int layers,
                         size_t count, bool layer0, int tpr) {
   if (!vectorsFit(tpr)) {
-    readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
-    readLayerCellsOneByOne(p2, rec + 1, layers, count, false, tpr);
+    readTwoLayersCellsOneByOne(p, p2, rec, layers, count, layer0, tpr);
     return;
   }
   const EightCells first(layer0, tpr);
@@ -151,8 +159,7 @@ void readTwoLayersCells(const uint8_t* p, const uint8_t* p2, MapTile* rec, int l
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(a[q], b[q]));
     }
   }
-  readLayerCellsOneByOne(p, rec, layers, count - i, layer0, tpr);
-  readLayerCellsOneByOne(p2, rec + 1, layers, count - i, false, tpr);
+  readTwoLayersCellsOneByOne(p, p2, rec, layers, count - i, layer0, tpr);
 }
 #else
 void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bool layer0,
@@ -161,8 +168,7 @@ void readLayerCells(const uint8_t* p, MapTile* rec, int layers, size_t count, bo
 }
 void readTwoLayersCells(const uint8_t* p, const uint8_t* p2, MapTile* rec, int layers,
                         size_t count, bool layer0, int tpr) {
-  readLayerCellsOneByOne(p, rec, layers, count, layer0, tpr);
-  readLayerCellsOneByOne(p2, rec + 1, layers, count, false, tpr);
+  readTwoLayersCellsOneByOne(p, p2, rec, layers, count, layer0, tpr);
 }
 #endif
 
